@@ -1,0 +1,186 @@
+#include "bridge/commands.h"
+
+#include <optional>
+#include <unordered_map>
+
+#include "bridge/secrets.h"
+
+namespace tafu {
+
+namespace {
+
+// Reads named arguments and collects the first type error as the rejection text.
+class Args {
+ public:
+  Args(const std::string& command, const Json& record) : command_(command), record_(record) {}
+
+  std::optional<bool> boolean(const char* name) { return get<bool>(name, "a boolean", &Json::is_boolean); }
+  std::optional<std::string> string(const char* name) { return get<std::string>(name, "a string", &Json::is_string); }
+
+  // A string, or nothing when absent or null.
+  std::optional<std::string> optional_string(const char* name, bool& bad) {
+    const Json* v = find(name);
+    if (!v || v->is_null()) return std::nullopt;
+    if (!v->is_string()) {
+      fail(name, "a string or null");
+      bad = true;
+      return std::nullopt;
+    }
+    return v->get<std::string>();
+  }
+
+  // An object whose values are all strings, in the page's order.
+  std::optional<std::vector<std::pair<std::string, std::string>>> string_map(const char* name) {
+    const Json* v = find(name);
+    if (!v || !v->is_object()) return fail(name, "an object whose values are strings"), std::nullopt;
+    std::vector<std::pair<std::string, std::string>> out;
+    for (const auto& [key, value] : v->items()) {
+      if (!value.is_string()) return fail(name, "an object whose values are strings"), std::nullopt;
+      out.emplace_back(key, value.get<std::string>());
+    }
+    return out;
+  }
+
+  const std::string& error() const { return error_; }
+
+ private:
+  const Json* find(const char* name) const {
+    if (!record_.is_object()) return nullptr;
+    auto it = record_.find(name);
+    return it == record_.end() ? nullptr : &*it;
+  }
+
+  template <typename T>
+  std::optional<T> get(const char* name, const char* kind, bool (Json::*is)() const noexcept) {
+    const Json* v = find(name);
+    if (!v || !((*v).*is)()) return fail(name, kind), std::nullopt;
+    return v->get<T>();
+  }
+
+  void fail(const char* name, const char* kind) {
+    if (!error_.empty()) return;
+    error_ = find(name) ? "invalid argument `" + std::string(name) + "` for command " + command_ + ": expected " + kind
+                        : "missing argument `" + std::string(name) + "` for command " + command_;
+  }
+
+  const std::string& command_;
+  const Json& record_;
+  std::string error_;
+};
+
+// Settles a reply from a worker thread by posting it to the UI thread.
+CommandReply on_main(Platform& platform, CommandReply reply) {
+  auto shared = std::make_shared<CommandReply>(std::move(reply));
+  return {[&platform, shared](Json v) { platform.post_to_main([shared, v = std::move(v)] { shared->resolve(v); }); },
+          [&platform, shared](std::string e) {
+            platform.post_to_main([shared, e = std::move(e)] { shared->reject(e); });
+          }};
+}
+
+using Handler = void (*)(Host&, Args&, CommandReply&);
+
+void set_ignore_mouse(Host& host, Args& args, CommandReply& reply) {
+  auto ignore = args.boolean("ignore");
+  if (!ignore) return reply.reject(args.error());
+  host.platform.set_click_through(*ignore);
+  reply.resolve(nullptr);
+}
+
+void set_window_perch(Host& host, Args& args, CommandReply& reply) {
+  auto enabled = args.boolean("enabled");
+  if (!enabled) return reply.reject(args.error());
+  host.state.perch_enabled->store(*enabled);
+  reply.resolve(nullptr);
+}
+
+void pick_files_to_eat(Host& host, Args&, CommandReply& reply) {
+  host.services.pick_files_to_eat();
+  reply.resolve(nullptr);
+}
+
+void http_request(Host& host, Args& args, CommandReply& reply) {
+  auto url = args.string("url");
+  auto method = args.string("method");
+  auto headers = args.string_map("headers");
+  bool bad_body = false;
+  auto body = args.optional_string("body", bad_body);
+  if (!url || !method || !headers || bad_body) return reply.reject(args.error());
+  auto settle = on_main(host.platform, std::move(reply));
+  host.services.http_request({*url, *method, std::move(*headers), std::move(body)},
+                             [settle](Json record) { settle.resolve(std::move(record)); });
+}
+
+void sync_feishu_caldav(Host& host, Args& args, CommandReply& reply) {
+  auto user = args.string("user");
+  auto pass = args.string("pass");
+  if (!user || !pass) return reply.reject(args.error());
+  auto settle = on_main(host.platform, std::move(reply));
+  host.services.sync_feishu_caldav(*user, *pass, [settle](Json record) { settle.resolve(std::move(record)); });
+}
+
+void perform_self_update(Host& host, Args& args, CommandReply& reply) {
+  auto url = args.string("url");
+  if (!url) return reply.reject(args.error());
+  auto settle = on_main(host.platform, std::move(reply));
+  Platform& platform = host.platform;
+  host.services.perform_self_update(*url, [settle, &platform](VoidResult status) {
+    if (!status.ok()) return settle.reject(status.error());
+    settle.resolve("ok");
+    // The installer is running: end the program once the answer has gone out.
+    platform.post_to_main([&platform] { platform.quit(0); });
+  });
+}
+
+void quit_app(Host& host, Args&, CommandReply& reply) {
+  reply.resolve(nullptr);
+  host.platform.quit(0);
+}
+
+void read_secret(Host& host, Args& args, CommandReply& reply) {
+  auto name = args.string("name");
+  if (!name) return reply.reject(args.error());
+  if (!is_known_secret(*name)) return reply.reject(unknown_secret_text(*name));
+  auto settle = on_main(host.platform, std::move(reply));
+  host.secret_worker.post([&host, settle, name = *name] {
+    auto value = host.secrets.read(name);
+    value.ok() ? settle.resolve(std::move(value.value())) : settle.reject(value.error());
+  });
+}
+
+void write_secret(Host& host, Args& args, CommandReply& reply) {
+  auto name = args.string("name");
+  auto value = args.string("value");
+  if (!name || !value) return reply.reject(args.error());
+  if (!is_known_secret(*name)) return reply.reject(unknown_secret_text(*name));
+  auto settle = on_main(host.platform, std::move(reply));
+  host.secret_worker.post([&host, settle, name = *name, value = std::move(*value)] {
+    VoidResult done = value.empty() ? host.secrets.remove(name) : host.secrets.write(name, value);
+    done.ok() ? settle.resolve(nullptr) : settle.reject(done.error());
+  });
+}
+
+const std::unordered_map<std::string, Handler>& handlers() {
+  static const std::unordered_map<std::string, Handler> table = {
+      {"set_ignore_mouse", set_ignore_mouse},
+      {"set_window_perch", set_window_perch},
+      {"pick_files_to_eat", pick_files_to_eat},
+      {"http_request", http_request},
+      {"sync_feishu_caldav", sync_feishu_caldav},
+      {"perform_self_update", perform_self_update},
+      {"quit_app", quit_app},
+      {"read_secret", read_secret},
+      {"write_secret", write_secret},
+  };
+  return table;
+}
+
+}  // namespace
+
+void dispatch_command(Host& host, const std::string& command, const Json& args, CommandReply reply) {
+  auto it = handlers().find(command);
+  if (it == handlers().end()) return reply.reject("unknown command: " + command);
+  Args reader(command, args);
+  it->second(host, reader, reply);
+}
+
+}  // namespace tafu

@@ -1,0 +1,20 @@
+#pragma once
+// Dispatch of the page's commands: exact names, argument checks, then the command's operation.
+#include <functional>
+#include <string>
+
+#include "host.h"
+#include "json.h"
+
+namespace tafu {
+
+// How a command settles the page's promise. Called exactly once, always on the UI thread.
+struct CommandReply {
+  std::function<void(Json)> resolve;
+  std::function<void(std::string)> reject;
+};
+
+// UI thread. `args` is the page's argument record; members a command does not name are ignored.
+void dispatch_command(Host& host, const std::string& command, const Json& args, CommandReply reply);
+
+}  // namespace tafu

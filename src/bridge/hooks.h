@@ -1,0 +1,13 @@
+#pragma once
+// The page hooks the host calls, as the exact script texts it evaluates in the main frame.
+#include <string>
+
+namespace tafu {
+
+std::string hit_test_script(double x, double y);
+std::string global_key_script();
+std::string moved_to_screen_script();
+// Delivers a host event to every listener of the bridge script.
+std::string event_script(const std::string& event, const std::string& payload_json);
+
+}  // namespace tafu

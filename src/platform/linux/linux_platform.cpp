@@ -1,0 +1,195 @@
+#include "platform/linux/linux_platform.h"
+
+#include <cmath>
+#include <memory>
+
+#include "app_identity.h"
+#include "platform/linux/web_view.h"
+
+namespace tafu {
+
+namespace {
+
+gboolean run_posted(gpointer data) {
+  (*static_cast<std::function<void()>*>(data))();
+  return G_SOURCE_REMOVE;
+}
+
+void free_posted(gpointer data) { delete static_cast<std::function<void()>*>(data); }
+
+}  // namespace
+
+LinuxPlatform::~LinuxPlatform() {
+  if (window_) gtk_widget_destroy(GTK_WIDGET(window_));
+}
+
+VoidResult LinuxPlatform::create_window(CommandSink on_command) {
+  on_command_ = std::move(on_command);
+  GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+  window_ = GTK_WINDOW(window);
+  g_object_set_data(G_OBJECT(window), "label", const_cast<char*>(kWindowLabel));
+  gtk_window_set_title(window_, kWindowTitle);
+  GdkScreen* screen = gtk_widget_get_screen(window);
+  GdkVisual* rgba = gdk_screen_get_rgba_visual(screen);
+  if (!rgba) return Error{"the display offers no transparent (32-bit RGBA) visual"};
+  gtk_widget_set_visual(window, rgba);
+  gtk_widget_set_app_paintable(window, TRUE);
+  gtk_window_set_decorated(window_, FALSE);
+  gtk_window_set_resizable(window_, FALSE);
+  gtk_window_set_skip_taskbar_hint(window_, TRUE);
+  gtk_window_set_skip_pager_hint(window_, TRUE);
+  gtk_window_set_keep_above(window_, TRUE);
+  gtk_window_set_type_hint(window_, GDK_WINDOW_TYPE_HINT_UTILITY);
+  gtk_window_set_default_size(window_, kInitialWidth, kInitialHeight);
+  gtk_window_set_icon_name(window_, kPackageName);
+
+  // Closing the only window ends the program with status 0.
+  g_signal_connect(window, "destroy", G_CALLBACK(+[](GtkWidget*, gpointer self) {
+                     auto* platform = static_cast<LinuxPlatform*>(self);
+                     platform->window_ = nullptr;
+                     platform->quit(0);
+                   }),
+                   this);
+  // Re-apply after map: the window manager copies the input shape to its frame only on ShapeNotify.
+  g_signal_connect(window, "map-event", G_CALLBACK(+[](GtkWidget*, GdkEvent*, gpointer self) -> gboolean {
+                     static_cast<LinuxPlatform*>(self)->apply_input_shape();
+                     return FALSE;
+                   }),
+                   this);
+
+  web_view_ = create_web_view(*this);
+  gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(web_view_));
+  webkit_web_view_load_uri(web_view_, kStartPage);
+  apply_input_shape();
+  gtk_widget_show_all(window);
+  return Ok{};
+}
+
+int LinuxPlatform::run() {
+  running_ = true;
+  gtk_main();
+  running_ = false;
+  return exit_status_;
+}
+
+void LinuxPlatform::post_to_main(std::function<void()> fn) {
+  g_idle_add_full(G_PRIORITY_DEFAULT, run_posted, new std::function<void()>(std::move(fn)), free_posted);
+}
+
+void LinuxPlatform::quit(int status) {
+  exit_status_ = status;
+  if (running_ && gtk_main_level() > 0) gtk_main_quit();
+}
+
+void LinuxPlatform::set_click_through(bool pass_through) {
+  click_through_ = pass_through;
+  apply_input_shape();
+}
+
+void LinuxPlatform::apply_input_shape() {
+  if (!window_) return;
+  // An empty input region passes every click through; no region takes input everywhere. Changing the
+  // shape neither activates, moves nor restacks the window.
+  if (click_through_) {
+    cairo_region_t* empty = cairo_region_create();
+    gtk_widget_input_shape_combine_region(GTK_WIDGET(window_), empty);
+    cairo_region_destroy(empty);
+  } else {
+    gtk_widget_input_shape_combine_region(GTK_WIDGET(window_), nullptr);
+  }
+}
+
+double LinuxPlatform::scale_factor() { return window_ ? gtk_widget_get_scale_factor(GTK_WIDGET(window_)) : 1.0; }
+
+bool LinuxPlatform::move_window(Point p) {
+  if (!window_) return false;
+  double s = scale_factor();
+  gtk_window_move(window_, static_cast<int>(std::lround(p.x / s)), static_cast<int>(std::lround(p.y / s)));
+  return true;
+}
+
+bool LinuxPlatform::resize_window(int width, int height) {
+  if (!window_ || width <= 0 || height <= 0) return false;
+  double s = scale_factor();
+  int w = static_cast<int>(std::lround(width / s)), h = static_cast<int>(std::lround(height / s));
+  // A window that is not resizable keeps its size request as its minimum: set both.
+  gtk_widget_set_size_request(GTK_WIDGET(window_), w, h);
+  gtk_window_resize(window_, w, h);
+  return true;
+}
+
+std::optional<Point> LinuxPlatform::window_position() {
+  if (!window_) return std::nullopt;
+  int x = 0, y = 0;
+  gtk_window_get_position(window_, &x, &y);
+  double s = scale_factor();
+  return Point{static_cast<int>(std::lround(x * s)), static_cast<int>(std::lround(y * s))};
+}
+
+void LinuxPlatform::show_window() {
+  if (window_) gtk_widget_show(GTK_WIDGET(window_));
+}
+
+void LinuxPlatform::hide_window() {
+  if (window_) gtk_widget_hide(GTK_WIDGET(window_));
+}
+
+namespace {
+Rect physical_work_area(GdkMonitor* monitor) {
+  GdkRectangle area;
+  gdk_monitor_get_workarea(monitor, &area);
+  int s = gdk_monitor_get_scale_factor(monitor);
+  return {area.x * s, area.y * s, area.width * s, area.height * s};
+}
+}  // namespace
+
+std::optional<std::vector<Rect>> LinuxPlatform::screen_work_areas() {
+  GdkDisplay* display = gdk_display_get_default();
+  if (!display) return std::nullopt;
+  std::vector<Rect> out;
+  for (int i = 0, n = gdk_display_get_n_monitors(display); i < n; ++i)
+    out.push_back(physical_work_area(gdk_display_get_monitor(display, i)));
+  return out;
+}
+
+std::optional<Rect> LinuxPlatform::primary_work_area() {
+  // The primary screen is the one that contains the desktop origin.
+  GdkDisplay* display = gdk_display_get_default();
+  if (!display) return std::nullopt;
+  for (int i = 0, n = gdk_display_get_n_monitors(display); i < n; ++i) {
+    GdkMonitor* monitor = gdk_display_get_monitor(display, i);
+    GdkRectangle geometry;
+    gdk_monitor_get_geometry(monitor, &geometry);
+    if (geometry.x <= 0 && 0 < geometry.x + geometry.width && geometry.y <= 0 && 0 < geometry.y + geometry.height)
+      return physical_work_area(monitor);
+  }
+  return std::nullopt;
+}
+
+void LinuxPlatform::evaluate_script(const std::string& script) {
+  if (!web_view_ || !page_ready_) return;
+  webkit_web_view_evaluate_javascript(web_view_, script.c_str(), static_cast<gssize>(script.size()), nullptr, nullptr,
+                                      nullptr, nullptr, nullptr);
+}
+
+void LinuxPlatform::handle_bridge_message(const std::string& json, WebKitScriptMessageReply* reply,
+                                          JSCContext* context) {
+  webkit_script_message_reply_ref(reply);
+  g_object_ref(context);
+  struct Pending {
+    WebKitScriptMessageReply* reply;
+    JSCContext* context;
+    ~Pending() {
+      webkit_script_message_reply_unref(reply);
+      g_object_unref(context);
+    }
+  };
+  auto pending = std::shared_ptr<Pending>(new Pending{reply, context});
+  on_command_(json, [pending](std::string answer) {
+    JSCValue* value = jsc_value_new_string(pending->context, answer.c_str());
+    webkit_script_message_reply_return_value(pending->reply, value);
+    g_object_unref(value);
+  });
+}
+
+}  // namespace tafu

@@ -1,0 +1,59 @@
+#pragma once
+// The GTK 3 + WebKitGTK backend of the overlay window and its web view.
+#include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
+
+#include <functional>
+#include <string>
+
+#include "platform/platform.h"
+
+namespace tafu {
+
+class LinuxPlatform : public Platform {
+ public:
+  LinuxPlatform() = default;
+  ~LinuxPlatform() override;
+  LinuxPlatform(const LinuxPlatform&) = delete;
+  LinuxPlatform& operator=(const LinuxPlatform&) = delete;
+
+  // Creates the overlay window and its web view and starts loading the start page. Returns an
+  // error description when the window cannot be made. `on_command` receives every bridge message
+  // from the page's own main frame.
+  using CommandSink = std::function<void(const std::string& command_json, std::function<void(std::string)> reply)>;
+  VoidResult create_window(CommandSink on_command);
+  // Runs the event loop; returns the exit status passed to quit().
+  int run();
+
+  GtkWindow* window() const { return window_; }
+  WebKitWebView* web_view() const { return web_view_; }
+
+  void post_to_main(std::function<void()> fn) override;
+  void quit(int status) override;
+  void set_click_through(bool pass_through) override;
+  bool move_window(Point top_left) override;
+  bool resize_window(int width, int height) override;
+  std::optional<Point> window_position() override;
+  double scale_factor() override;
+  void show_window() override;
+  void hide_window() override;
+  std::optional<std::vector<Rect>> screen_work_areas() override;
+  std::optional<Rect> primary_work_area() override;
+  void evaluate_script(const std::string& script) override;
+
+  // Called by the web view's signal handlers.
+  void apply_input_shape();
+  void set_page_ready(bool ready) { page_ready_ = ready; }
+  void handle_bridge_message(const std::string& json, WebKitScriptMessageReply* reply, JSCContext* context);
+
+ private:
+  GtkWindow* window_ = nullptr;
+  WebKitWebView* web_view_ = nullptr;
+  CommandSink on_command_;
+  bool click_through_ = true;
+  bool page_ready_ = false;
+  int exit_status_ = 0;
+  bool running_ = false;
+};
+
+}  // namespace tafu

@@ -1,0 +1,54 @@
+#include "platform/linux/secret_store.h"
+
+#include <libsecret/secret.h>
+
+#include "app_identity.h"
+
+namespace tafu {
+
+namespace {
+
+const SecretSchema* schema() {
+  static const SecretSchema s = {
+      "com.harbornine.tafupet.Secret",
+      SECRET_SCHEMA_NONE,
+      {{"application", SECRET_SCHEMA_ATTRIBUTE_STRING}, {"name", SECRET_SCHEMA_ATTRIBUTE_STRING}, {nullptr, {}}},
+      0, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
+  return &s;
+}
+
+Error take_error(GError* error, const char* fallback) {
+  std::string text = error && error->message ? error->message : fallback;
+  if (error) g_error_free(error);
+  return Error{text};
+}
+
+}  // namespace
+
+Result<std::string> LibsecretStore::read(const std::string& name) {
+  GError* error = nullptr;
+  gchar* value = secret_password_lookup_sync(schema(), nullptr, &error, "application", kAppId, "name", name.c_str(),
+                                             nullptr);
+  if (error) return take_error(error, "the secret store cannot be read");
+  std::string out = value ? value : "";
+  if (value) secret_password_free(value);  // wipes the copy
+  return out;
+}
+
+VoidResult LibsecretStore::write(const std::string& name, const std::string& value) {
+  GError* error = nullptr;
+  std::string label = std::string(kAppId) + "/" + name;
+  gboolean stored = secret_password_store_sync(schema(), SECRET_COLLECTION_DEFAULT, label.c_str(), value.c_str(),
+                                               nullptr, &error, "application", kAppId, "name", name.c_str(), nullptr);
+  if (error || !stored) return take_error(error, "the secret store refused the write");
+  return Ok{};
+}
+
+VoidResult LibsecretStore::remove(const std::string& name) {
+  GError* error = nullptr;
+  secret_password_clear_sync(schema(), nullptr, &error, "application", kAppId, "name", name.c_str(), nullptr);
+  if (error) return take_error(error, "the secret store refused the deletion");
+  return Ok{};  // nothing stored is not an error
+}
+
+}  // namespace tafu

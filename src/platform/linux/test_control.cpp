@@ -1,0 +1,75 @@
+// Each stdin line is {"id": n, "body": "<async function body>"}; each answer is one stdout line
+// {"id": n, "ok": true, "value": <JSON>} or {"id": n, "ok": false, "error": "..."}.
+#include "platform/linux/test_control.h"
+
+#include <cstdio>
+
+#include "json.h"
+#include "platform/linux/linux_platform.h"
+
+namespace tafu {
+
+namespace {
+
+struct Call {
+  LinuxPlatform* platform;
+  Json id;
+};
+
+void answer(const Json& line) {
+  std::string text = to_json_text(line) + "\n";
+  std::fwrite(text.data(), 1, text.size(), stdout);
+  std::fflush(stdout);
+}
+
+void finished(GObject* view, GAsyncResult* result, gpointer data) {
+  std::unique_ptr<Call> call(static_cast<Call*>(data));
+  GError* error = nullptr;
+  JSCValue* value = webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(view), result, &error);
+  if (!value) {
+    answer({{"id", call->id}, {"ok", false}, {"error", error ? error->message : "failed"}});
+    if (error) g_error_free(error);
+    return;
+  }
+  Json out = nullptr;
+  if (!jsc_value_is_undefined(value)) {
+    char* json = jsc_value_to_json(value, 0);
+    if (json) out = Json::parse(json, nullptr, false);
+    g_free(json);
+  }
+  g_object_unref(value);
+  answer({{"id", call->id}, {"ok", true}, {"value", out}});
+}
+
+gboolean read_line(GIOChannel* channel, GIOCondition condition, gpointer data) {
+  auto* platform = static_cast<LinuxPlatform*>(data);
+  gchar* line = nullptr;
+  gsize length = 0;
+  GIOStatus status = g_io_channel_read_line(channel, &line, &length, nullptr, nullptr);
+  if (status == G_IO_STATUS_EOF || (condition & (G_IO_HUP | G_IO_ERR))) {
+    g_free(line);
+    platform->quit(0);  // the test is gone
+    return G_SOURCE_REMOVE;
+  }
+  if (status == G_IO_STATUS_NORMAL && line) {
+    Json request = Json::parse(line, nullptr, false);
+    if (request.is_object() && request.contains("body") && request["body"].is_string()) {
+      std::string body = request["body"];
+      webkit_web_view_call_async_javascript_function(platform->web_view(), body.c_str(), -1, nullptr, nullptr,
+                                                     nullptr, nullptr, finished,
+                                                     new Call{platform, request.value("id", Json(nullptr))});
+    }
+  }
+  g_free(line);
+  return G_SOURCE_CONTINUE;
+}
+
+}  // namespace
+
+void start_test_control(LinuxPlatform& platform) {
+  GIOChannel* channel = g_io_channel_unix_new(0);
+  g_io_add_watch(channel, GIOCondition(G_IO_IN | G_IO_HUP | G_IO_ERR), read_line, &platform);
+  g_io_channel_unref(channel);
+}
+
+}  // namespace tafu

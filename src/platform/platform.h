@@ -1,0 +1,66 @@
+#pragma once
+// What the platform-neutral host logic needs from the desktop. Each backend (platform/linux/, later
+// platform/win32/) implements it; the logic is tested against a fake.
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "result.h"
+
+namespace tafu {
+
+struct Point {
+  int x = 0;
+  int y = 0;
+  bool operator==(const Point&) const = default;
+};
+
+// Physical (device) pixels in desktop coordinates.
+struct Rect {
+  int x = 0;
+  int y = 0;
+  int width = 0;
+  int height = 0;
+  bool operator==(const Rect&) const = default;
+};
+
+class Platform {
+ public:
+  virtual ~Platform() = default;
+
+  // Any thread: run `fn` on the UI thread, in posting order. The one way to reach the UI.
+  virtual void post_to_main(std::function<void()> fn) = 0;
+  // UI thread: end the event loop; the process exits with `status`.
+  virtual void quit(int status) = 0;
+
+  // The overlay window; UI thread only. Failures are reported and otherwise ignored by callers.
+  virtual void set_click_through(bool pass_through) = 0;
+  virtual bool move_window(Point top_left) = 0;
+  virtual bool resize_window(int width, int height) = 0;
+  virtual std::optional<Point> window_position() = 0;
+  virtual double scale_factor() = 0;
+  virtual void show_window() = 0;
+  virtual void hide_window() = 0;
+
+  // Screens: work areas in enumeration order (nullopt when the query fails), and the primary's.
+  virtual std::optional<std::vector<Rect>> screen_work_areas() = 0;
+  virtual std::optional<Rect> primary_work_area() = 0;
+
+  // UI thread: evaluate script in the page's main frame. Dropped while the page is not ready;
+  // the value and any failure are ignored.
+  virtual void evaluate_script(const std::string& script) = 0;
+};
+
+// The user's protected storage for the page's secrets. Any thread; calls may block.
+class SecretStore {
+ public:
+  virtual ~SecretStore() = default;
+  // The stored value, "" when none is stored.
+  virtual Result<std::string> read(const std::string& name) = 0;
+  virtual VoidResult write(const std::string& name, const std::string& value) = 0;
+  // Deleting one that does not exist succeeds.
+  virtual VoidResult remove(const std::string& name) = 0;
+};
+
+}  // namespace tafu

@@ -1,0 +1,215 @@
+#include "bridge/commands.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+
+#include "fake_platform.h"
+
+namespace tafu {
+namespace {
+
+using testing::FakePlatform;
+using testing::FakeSecretStore;
+
+// Records how a command settled; services answer from their own threads like the real ones.
+struct Outcome {
+  bool settled = false;
+  bool resolved = false;
+  Json value;
+  std::string error;
+};
+
+class RecordingServices : public Services {
+ public:
+  void http_request(HttpRequest r, JsonDone done) override {
+    last_http = r;
+    std::thread([done] { done(Json{{"ok", true}, {"status", 200}, {"text", "x\n"}, {"error", ""}}); }).detach();
+  }
+  void sync_feishu_caldav(std::string user, std::string, JsonDone done) override {
+    last_user = user;
+    done(caldav_connect_failure_record());
+  }
+  void pick_files_to_eat() override { ++picks; }
+  void perform_self_update(std::string url, std::function<void(VoidResult)> done) override {
+    url == "https://good" ? done(Ok{}) : done(Error{self_update_failure_text()});
+  }
+  HttpRequest last_http;
+  std::string last_user;
+  int picks = 0;
+};
+
+class CommandsTest : public ::testing::Test {
+ protected:
+  Outcome run(const std::string& command, const Json& args) {
+    auto outcome = std::make_shared<Outcome>();
+    dispatch_command(host, command, args,
+                     {[outcome](Json v) { *outcome = {true, true, std::move(v), ""}; },
+                      [outcome](std::string e) { *outcome = {true, false, nullptr, std::move(e)}; }});
+    for (int i = 0; i < 400 && !outcome->settled; ++i) {
+      if (platform.drain() == 0) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    EXPECT_TRUE(outcome->settled) << command << " never settled";
+    return *outcome;
+  }
+
+  FakePlatform platform;
+  FakeSecretStore secrets;
+  RecordingServices services;
+  Host host{platform, secrets, services};
+};
+
+TEST_F(CommandsTest, RejectsBadArgumentsNamingArgumentAndCommand) {
+  struct Case {
+    const char* name;
+    const char* command;
+    Json args;
+    const char* argument;
+  } cases[] = {
+      {"ignore as number", "set_ignore_mouse", {{"ignore", 1}}, "ignore"},
+      {"ignore missing", "set_ignore_mouse", Json::object(), "ignore"},
+      {"args not an object", "set_ignore_mouse", Json::array({true}), "ignore"},
+      {"enabled as string", "set_window_perch", {{"enabled", "true"}}, "enabled"},
+      {"url missing", "http_request", {{"method", "GET"}, {"headers", Json::object()}}, "url"},
+      {"header value not a string",
+       "http_request",
+       {{"url", "http://a"}, {"method", "GET"}, {"headers", {{"X", 1}}}},
+       "headers"},
+      {"headers as array", "http_request", {{"url", "http://a"}, {"method", "GET"}, {"headers", Json::array()}}, "headers"},
+      {"body as number",
+       "http_request",
+       {{"url", "http://a"}, {"method", "POST"}, {"headers", Json::object()}, {"body", 5}},
+       "body"},
+      {"pass missing", "sync_feishu_caldav", {{"user", "u"}}, "pass"},
+      {"url as null", "perform_self_update", {{"url", nullptr}}, "url"},
+      {"name as number", "read_secret", {{"name", 3}}, "name"},
+      {"value missing", "write_secret", {{"name", "aiApiKey"}}, "value"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Outcome out = run(c.command, c.args);
+    EXPECT_FALSE(out.resolved);
+    EXPECT_NE(out.error.find(std::string("`") + c.argument + "`"), std::string::npos) << out.error;
+    EXPECT_NE(out.error.find(c.command), std::string::npos) << out.error;
+  }
+  EXPECT_EQ(platform.click_through_calls, 0) << "a rejected command must change nothing";
+  EXPECT_FALSE(host.state.perch_enabled->load());
+  EXPECT_TRUE(secrets.values.empty());
+}
+
+TEST_F(CommandsTest, UnknownAndMiscasedCommandsReject) {
+  for (const char* name : {"nope", "Set_Ignore_Mouse", "", "quit_app "}) {
+    SCOPED_TRACE(name);
+    Outcome out = run(name, Json::object());
+    EXPECT_FALSE(out.resolved);
+    EXPECT_FALSE(out.error.empty());
+  }
+  EXPECT_FALSE(platform.quit_status);
+}
+
+TEST_F(CommandsTest, WindowCommandsTakeEffectAndResolveNull) {
+  Outcome out = run("set_ignore_mouse", {{"ignore", false}, {"extra", 1}});
+  EXPECT_TRUE(out.resolved);
+  EXPECT_TRUE(out.value.is_null());
+  EXPECT_FALSE(platform.click_through);
+
+  EXPECT_TRUE(run("set_window_perch", {{"enabled", true}}).resolved);
+  EXPECT_TRUE(host.state.perch_enabled->load());
+
+  EXPECT_TRUE(run("pick_files_to_eat", nullptr).value.is_null());
+  EXPECT_EQ(services.picks, 1);
+
+  EXPECT_TRUE(run("quit_app", Json::object()).resolved);
+  EXPECT_EQ(platform.quit_status, 0);
+}
+
+TEST_F(CommandsTest, HttpRequestPassesArgumentsAndIgnoresExtraMembers) {
+  Outcome out = run("http_request", {{"url", "http://127.0.0.1:1/x"},
+                                     {"method", "post"},
+                                     {"headers", {{"b-header", "2"}, {"a-header", "1"}}},
+                                     {"body", nullptr},
+                                     {"reqId", 7}});
+  ASSERT_TRUE(out.resolved);
+  EXPECT_EQ(out.value.dump(), R"({"ok":true,"status":200,"text":"x\n","error":""})");
+  EXPECT_EQ(services.last_http.method, "post");
+  EXPECT_FALSE(services.last_http.body.has_value()) << "a null body sends no body";
+  ASSERT_EQ(services.last_http.headers.size(), 2u);
+  EXPECT_EQ(services.last_http.headers[0].first, "b-header") << "headers keep the page's order";
+
+  run("http_request", {{"url", "u"}, {"method", "GET"}, {"headers", Json::object()}});
+  EXPECT_FALSE(services.last_http.body.has_value()) << "an absent body sends no body";
+}
+
+TEST_F(CommandsTest, UnavailableServicesAnswerWithTheirFailureResults) {
+  UnavailableServices none;
+  Host bare{platform, secrets, none};
+  auto settle = [&](const std::string& command, const Json& args) {
+    auto outcome = std::make_shared<Outcome>();
+    dispatch_command(bare, command, args,
+                     {[outcome](Json v) { *outcome = {true, true, std::move(v), ""}; },
+                      [outcome](std::string e) { *outcome = {true, false, nullptr, std::move(e)}; }});
+    platform.drain();
+    return *outcome;
+  };
+  EXPECT_EQ(settle("http_request", {{"url", "http://a"}, {"method", "GET"}, {"headers", Json::object()}}).value.dump(),
+            R"({"ok":false,"status":0,"text":"","error":"http_err"})");
+  Outcome caldav = settle("sync_feishu_caldav", {{"user", "u"}, {"pass", "p"}});
+  EXPECT_EQ(caldav.value["ics"], "");
+  EXPECT_EQ(caldav.value["error"], "无法连接 caldav.feishu.cn");
+  Outcome update = settle("perform_self_update", {{"url", "https://x/setup.exe"}});
+  EXPECT_FALSE(update.resolved);
+  EXPECT_EQ(update.error, self_update_failure_text());
+  EXPECT_EQ(update.error.rfind("下载或启动更新包失败，请访问 ", 0), 0u);
+  EXPECT_FALSE(platform.quit_status) << "a failed update keeps the program running";
+}
+
+TEST_F(CommandsTest, SuccessfulSelfUpdateResolvesOkThenQuits) {
+  Outcome out = run("perform_self_update", {{"url", "https://good"}});
+  EXPECT_EQ(out.value, "ok");
+  platform.drain();
+  EXPECT_EQ(platform.quit_status, 0);
+}
+
+TEST_F(CommandsTest, SecretsRoundTripDeleteAndRefuseUnknownNames) {
+  EXPECT_EQ(run("read_secret", {{"name", "aiApiKey"}}).value, "") << "nothing stored reads as empty";
+  EXPECT_TRUE(run("write_secret", {{"name", "feishuCaldavPass"}, {"value", ""}}).resolved)
+      << "deleting a missing secret succeeds";
+  EXPECT_TRUE(run("write_secret", {{"name", "aiApiKey"}, {"value", "sk-1"}}).value.is_null());
+  EXPECT_EQ(run("read_secret", {{"name", "aiApiKey"}}).value, "sk-1");
+
+  secrets.refuse_writes = true;
+  Outcome refused = run("write_secret", {{"name", "aiApiKey"}, {"value", "sk-2"}});
+  EXPECT_FALSE(refused.resolved);
+  EXPECT_EQ(refused.error, "the keyring is locked");
+  secrets.refuse_writes = false;
+  EXPECT_EQ(run("read_secret", {{"name", "aiApiKey"}}).value, "sk-1") << "a refused write keeps the old value";
+
+  EXPECT_TRUE(run("write_secret", {{"name", "aiApiKey"}, {"value", ""}}).resolved);
+  EXPECT_EQ(run("read_secret", {{"name", "aiApiKey"}}).value, "");
+
+  for (const char* name : {"other", "AIAPIKEY", ""}) {
+    SCOPED_TRACE(name);
+    Outcome out = run("write_secret", {{"name", name}, {"value", "v"}});
+    EXPECT_FALSE(out.resolved);
+    EXPECT_NE(out.error.find("not a known secret"), std::string::npos);
+  }
+  EXPECT_EQ(secrets.values.count("other"), 0u);
+}
+
+TEST_F(CommandsTest, RepliesFromWorkerThreadsArriveOnTheMainLoop) {
+  auto outcome = std::make_shared<Outcome>();
+  dispatch_command(host, "read_secret", {{"name", "aiApiKey"}},
+                   {[outcome](Json v) { *outcome = {true, true, std::move(v), ""}; },
+                    [outcome](std::string e) { *outcome = {true, false, nullptr, std::move(e)}; }});
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  EXPECT_FALSE(outcome->settled) << "the reply must wait for the UI thread";
+  for (int i = 0; i < 200 && !outcome->settled; ++i) {
+    platform.drain();
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  EXPECT_TRUE(outcome->resolved);
+}
+
+}  // namespace
+}  // namespace tafu

@@ -1,0 +1,4 @@
+// Entry of tafu-engine.js: the pet engine's globals.
+import { lerp } from './lerp.js';
+
+window.lerp = lerp;

@@ -1,0 +1,4 @@
+/** a + (b − a) × t */
+export function lerp(a, b, t) {
+  return a + (b - a) * t;
+}
