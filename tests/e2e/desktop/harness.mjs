@@ -1,0 +1,190 @@
+// The real host on a virtual desktop: Xvfb, a window manager and a compositor, the test build of
+// the host driven through its stdin control channel, and the X tools to poke at the desktop.
+import { spawn, execFile } from 'node:child_process';
+import { existsSync } from 'node:fs';
+import { createInterface } from 'node:readline';
+import { dirname, join } from 'node:path';
+import { fileURLToPath } from 'node:url';
+import { promisify } from 'node:util';
+
+const root = join(dirname(fileURLToPath(import.meta.url)), '..', '..', '..');
+const run = promisify(execFile);
+export const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
+
+export function hostBinary() {
+  return join(root, process.env.TAFU_BUILD_DIR || 'build', 'src', 'tafu-pet-testhost');
+}
+
+/** Polls `check` until it returns a truthy value; throws `what` after `ms`. */
+export async function waitFor(check, what, ms = 10000) {
+  const end = Date.now() + ms;
+  for (;;) {
+    try {
+      const value = await check();
+      if (value) return value;
+    } catch {
+      // not yet
+    }
+    if (Date.now() > end) throw new Error(`timed out waiting for ${what}`);
+    await sleep(50);
+  }
+}
+
+function freeDisplay() {
+  for (let n = 90 + (process.pid % 50); n < 400; n++) {
+    if (!existsSync(`/tmp/.X11-unix/X${n}`) && !existsSync(`/tmp/.X${n}-lock`)) return n;
+  }
+  throw new Error('no free X display number');
+}
+
+/**
+ * Starts a virtual desktop. `compositor: false` leaves the compositor out; `background` paints the
+ * root window so that screenshots can tell the desktop from the pet.
+ */
+export async function startDesktop({ width = 1280, height = 800, compositor = true, background = '#336699' } = {}) {
+  const n = freeDisplay();
+  const display = `:${n}`;
+  const children = [];
+  const env = { ...process.env, DISPLAY: display };
+  const start = (cmd, args) => {
+    const child = spawn(cmd, args, { env, stdio: 'ignore' });
+    children.push(child);
+    return child;
+  };
+  start('Xvfb', [display, '-screen', '0', `${width}x${height}x24`, '-nolisten', 'tcp']);
+  await waitFor(() => existsSync(`/tmp/.X11-unix/X${n}`), 'Xvfb');
+  const desktop = {
+    display,
+    env,
+    width,
+    height,
+    /** Runs an X tool on this display and returns its standard output. */
+    async x(cmd, ...args) {
+      const { stdout } = await run(cmd, args, { env, maxBuffer: 64 * 1024 * 1024, encoding: cmd === 'import' ? 'buffer' : 'utf8' });
+      return stdout;
+    },
+    spawn: start,
+    async stop() {
+      for (const child of children.reverse()) child.kill('SIGTERM');
+      await sleep(100);
+    },
+  };
+  await desktop.x('xsetroot', '-solid', background);
+  start('openbox', []);
+  await waitFor(async () => (await desktop.x('xprop', '-root', '_NET_SUPPORTING_WM_CHECK')).includes('window id'), 'openbox');
+  if (compositor) {
+    start('xcompmgr', []);
+    await sleep(300);
+  }
+  return desktop;
+}
+
+/** The pixel (r, g, b) of the composited screen at (x, y). */
+export async function screenPixel(desktop, x, y) {
+  const out = await desktop.x('import', '-window', 'root', '-crop', `1x1+${x}+${y}`, '-depth', '8', 'rgb:-');
+  return [out[0], out[1], out[2]];
+}
+
+/** Starts the test host on `desktop`; `evaluate(body)` runs an async function body in the page. */
+export async function startHost(desktop, { env = {}, waitForPage = true } = {}) {
+  const child = spawn(hostBinary(), [], { env: { ...desktop.env, ...env }, stdio: ['pipe', 'pipe', 'pipe'] });
+  const pending = new Map();
+  let nextId = 1;
+  let stderr = '';
+  child.stderr.on('data', (d) => (stderr += d));
+  const exited = new Promise((resolve) => child.on('exit', (code, signal) => resolve({ code, signal })));
+  createInterface({ input: child.stdout }).on('line', (line) => {
+    let answer;
+    try {
+      answer = JSON.parse(line);
+    } catch {
+      return;
+    }
+    const waiter = pending.get(answer.id);
+    if (!waiter) return;
+    pending.delete(answer.id);
+    answer.ok ? waiter.resolve(answer.value) : waiter.reject(new Error(answer.error));
+  });
+  exited.then(() => {
+    for (const waiter of pending.values()) waiter.reject(new Error(`host exited: ${stderr}`));
+    pending.clear();
+  });
+  const host = {
+    child,
+    exited,
+    get stderr() {
+      return stderr;
+    },
+    evaluate(body, timeoutMs = 20000) {
+      const id = nextId++;
+      return new Promise((resolve, reject) => {
+        const timer = setTimeout(() => {
+          pending.delete(id);
+          reject(new Error(`evaluation timed out: ${body.slice(0, 80)}`));
+        }, timeoutMs);
+        pending.set(id, {
+          resolve: (v) => (clearTimeout(timer), resolve(v)),
+          reject: (e) => (clearTimeout(timer), reject(e)),
+        });
+        child.stdin.write(JSON.stringify({ id, body }) + '\n');
+      });
+    },
+    /** Invokes a bridge command as the page would; resolves {ok, value} or {ok: false, error}. */
+    invoke(command, args) {
+      return host.evaluate(
+        `try { return { ok: true, value: await window.__TAFU_BRIDGE__.invoke(${JSON.stringify(command)}, ${JSON.stringify(args)}) }; }
+         catch (e) { return { ok: false, error: e, type: typeof e }; }`,
+      );
+    },
+    /** The overlay's X window id (the client window, as xdotool names it). */
+    async windowId() {
+      const ids = await waitFor(
+        async () => (await desktop.x('xdotool', 'search', '--onlyvisible', '--pid', String(child.pid))).trim(),
+        'the overlay window',
+      );
+      return ids.split('\n')[0];
+    },
+    async stop() {
+      if (child.exitCode !== null || child.signalCode !== null) return exited;
+      child.stdin.end();
+      const timer = setTimeout(() => child.kill('SIGKILL'), 5000);
+      const result = await exited;
+      clearTimeout(timer);
+      return result;
+    },
+  };
+  if (waitForPage) {
+    await waitFor(
+      () => Promise.race([
+        host.evaluate("return document.readyState === 'complete' && !!window.__TAFU_BRIDGE__", 2000),
+        exited.then(() => { throw new Error(`host exited during start: ${stderr}`); }),
+      ]),
+      'the page to load',
+      20000,
+    );
+  }
+  return host;
+}
+
+/** The top-level window (the window manager's frame) that holds client window `id`. */
+export async function frameOf(desktop, id) {
+  let current = Number(id);
+  for (;;) {
+    const tree = await desktop.x('xwininfo', '-tree', '-id', String(current));
+    const root = /Root window id: (0x[0-9a-f]+)/.exec(tree)[1];
+    const parent = /Parent window id: (0x[0-9a-f]+)/.exec(tree)[1];
+    if (parent === root) return current;
+    current = Number(parent);
+  }
+}
+
+/**
+ * The top-level window that takes a click at (x, y), after moving the cursor there. It respects
+ * input shapes: a click-through window is skipped.
+ */
+export async function windowUnderCursor(desktop, x, y) {
+  await desktop.x('xdotool', 'mousemove', String(x), String(y));
+  await sleep(50);
+  const out = await desktop.x('xdotool', 'getmouselocation', '--shell');
+  return Number(/WINDOW=(\d+)/.exec(out)?.[1]);
+}
