@@ -1,30 +1,26 @@
-// The pet's drawing, expressions and effects, installed on TafuPet.prototype. For now a plain
-// silhouette and inert effects; the full renderer replaces this module.
+// The pet's drawing, expressions and effects, installed on TafuPet.prototype.
+//
+// Step contract (the simulation calls these at its stages):
+//   stage 5  updatePatHearts(dt)
+//   stage 7  updateCrossEye(dt)
+//   stage 8  updateTalkingBubbles(dt), then updateParticles(dt)
+//   stage 15 updateExpressions(dt)
+//   stage 23 updateInkAndSparks(dt)
+// updateEffects(dt) runs stages 5, 7, 8 and 23 in one call for a step that prefers a single
+// call; use one form or the other, never both. Timers the step owns (expressionTimer, dizzyTimer,
+// happyPatTimer, eatAnimTimer) are counted down by the step, not here.
+import { bodyMethods } from './body.js';
+import { expressionMethods } from './expressions.js';
+import { effectMethods } from './effects.js';
+import { postureMethods } from './postures.js';
+
+export { backingStoreRatio } from './body.js';
+export { createExpr } from './expressions.js';
+export { COLORS, INK } from './palette.js';
+
 export const rendererMethods = {
-  render() {
-    const ctx = this.ctx;
-    if (!ctx) return;
-    const ratio = window.devicePixelRatio || 1;
-    ctx.setTransform(ratio, 0, 0, ratio, 0, 0);
-    ctx.clearRect(0, 0, this.width, this.height);
-    const s = this.SCALE;
-    ctx.fillStyle = '#E25A2B';
-    ctx.fillRect(this.x - 28 * s, this.y - 72 * s + (this.jumpOffset || 0), 56 * s, 72 * s);
-    ctx.beginPath();
-    ctx.ellipse(this.x + this.headOffX * s, this.y - 72 * s + this.headOffY * s, 53 * s, 24 * s, 0, 0, Math.PI * 2);
-    ctx.fill();
-  },
-  updateExpressions() {},
-  setExpression() {},
-  updateEffects() {},
-  triggerInkSplash() {
-    if (this.onInkSplash) this.onInkSplash();
-  },
-  spawnKeySpark() {},
-  spawnPatHearts() {},
-  spawnEatHearts() {},
-  spawnMouthBubble() {},
-  burstBirthdayConfetti() {},
-  spawnMusicNote() {},
-  spawnCandleSmoke() {},
+  ...bodyMethods,
+  ...postureMethods,
+  ...expressionMethods,
+  ...effectMethods,
 };

@@ -1,0 +1,214 @@
+// The frame: canvas set-up, posture dispatch and the standing pet in its layer order.
+import { computeElasticSpine, drawElasticTorso } from './spine.js';
+import { drawSquidTentacles } from './tentacles.js';
+import { drawTHeadAndFace } from './head.js';
+import { drawBodyGarments, drawNeckwear } from './outfits.js';
+import * as props from './props.js';
+import {
+  drawConfettiNotesSmoke,
+  drawDizzyStars,
+  drawEatAnimation,
+  drawInkBlots,
+  drawKeySparks,
+  drawMouthBubbles,
+  drawPatHearts,
+  drawSleepLetters,
+} from './effects-draw.js';
+import { isClinging, isPeeking, jumpRopeActive, scaleOf, smoothstep } from './util.js';
+
+const SHADOW_RGB = '29,26,23';
+const BREATH_RING = 'rgba(226,90,43,0.22)';
+
+const userAgent = typeof navigator !== 'undefined' ? navigator.userAgent || '' : '';
+const webKitOnly = /AppleWebKit/i.test(userAgent) && !/Chrome|Chromium|Edg/i.test(userAgent);
+
+/**
+ * Device pixels per CSS pixel for a W × H window: at most 2, and on a WebKit engine other than
+ * Chromium's at most 1.35 and near 2.2 megapixels in all.
+ */
+export function backingStoreRatio(W, H, devicePixelRatio, ua = userAgent) {
+  const r = devicePixelRatio || 1;
+  const webKit = ua === userAgent ? webKitOnly : /AppleWebKit/i.test(ua) && !/Chrome|Chromium|Edg/i.test(ua);
+  if (webKit) return Math.min(r, 1.35, Math.sqrt(2200000 / Math.max(1, W * H)));
+  return Math.min(r, 2);
+}
+
+// Geometry of the standing pet for this frame, shared by every layer.
+const frame = { s: 1, hipX: 0, hipY: 0, headX: 0, headY: 0 };
+
+function dpr() {
+  return (typeof window !== 'undefined' && window.devicePixelRatio) || 1;
+}
+
+/** Pose props that fade in over the body, in their fixed order. */
+function drawPoseProps(pet, ctx, f) {
+  const mode = pet.mode;
+  const typing = pet.typingBlend || 0;
+  const held = typing < 0.2;
+  const pose = smoothstep(pet.poseBlend ?? 1);
+  const mysticFade = pet.mysticFade || 0;
+  const monk = !!pet.sticksMonkOverride;
+  const cake = !!pet.birthdayCakeActive;
+  const thinking = pet.chatState === 'thinking';
+  const args = [ctx, pet, f.hipX, f.hipY, f.headX, f.headY, f.s];
+  const layer = (draw, alpha) => {
+    if (alpha <= 0) return;
+    ctx.save();
+    ctx.globalAlpha *= Math.min(1, alpha);
+    draw(...args);
+    ctx.restore();
+  };
+  if (mode === 'skeptical') layer(props.drawCrossedLegs, pose);
+  if (typing > 0.02) layer(props.drawLaptopAndArms, typing);
+  if (mode === 'cocktail' && held) layer(props.drawCocktailArm, pose);
+  if (mode === 'wangzai' && held) layer(props.drawDrinkCanArm, pose);
+  if ((mode === 'fortuneBox' || mysticFade > 0.01) && held && !thinking && (mode === 'fortuneBox' || !pet.mysticAura)) {
+    layer(props.drawCrystalBall, mysticFade);
+  }
+  if (monk && held) layer(props.drawWoodenFish, 1);
+  if (cake && held) layer(props.drawBirthdayCake, 1);
+  if (thinking && held && mode !== 'fortuneBox' && !monk && !cake) layer(props.drawThinkingArm, 1);
+  if (mode === 'zen') layer(props.drawTeacups, pose);
+  if (mode === 'heart') layer(props.drawHeartTentacles, pose);
+  if (mode === 'offwork') layer(props.drawWavingTentacle, 1);
+}
+
+export const bodyMethods = {
+  /** Sizes the backing store for the window (only when it changed) and sets the CSS-pixel transform. */
+  applyBackingStore() {
+    const canvas = this.canvas;
+    const ctx = this.ctx;
+    if (!canvas || !ctx) return 1;
+    const W = this.width || 0;
+    const H = this.height || 0;
+    const d = backingStoreRatio(W, H, dpr());
+    const bw = Math.floor(W * d);
+    const bh = Math.floor(H * d);
+    if (canvas.width !== bw) canvas.width = bw;
+    if (canvas.height !== bh) canvas.height = bh;
+    ctx.setTransform(d, 0, 0, d, 0, 0);
+    return d;
+  },
+
+  /** Clears the canvas and draws this frame: a special posture, or the standing pet. */
+  render() {
+    const ctx = this.ctx;
+    if (!ctx) return;
+    this.applyBackingStore();
+    ctx.clearRect(0, 0, this.width || 0, this.height || 0);
+    const s = scaleOf(this);
+    if (isClinging(this) && this.drawClingEdgeMode(ctx, s)) return;
+    if (isPeeking(this) && this.drawWindowPeekMode(ctx, s)) return;
+    if ((this.boxBlend || 0) > 0.01 && this.drawBoxMode(ctx, s, this.boxBlend)) return;
+    if ((this.lieBlend || 0) > 0.01 && this.drawLieFlatMode(ctx, s, this.lieBlend)) return;
+    this.drawStandingPet(ctx, s);
+  },
+
+  computeElasticSpine(hipX, hipY, headX, headY, s) {
+    return computeElasticSpine(this, hipX, hipY, headX, headY, s);
+  },
+
+  drawElasticTorso(ctx, spine, hipX, hipY, s) {
+    drawElasticTorso(ctx, spine, hipX, hipY, s);
+  },
+
+  drawSquidTentacles(ctx, hipX, hipY, s, halfBase, layerFilter = 'all') {
+    drawSquidTentacles(this, ctx, hipX, hipY, s, halfBase, layerFilter);
+  },
+
+  drawTHeadAndFace(ctx, s) {
+    drawTHeadAndFace(this, ctx, s);
+  },
+
+  drawPatHearts(ctx) {
+    drawPatHearts(ctx, this);
+  },
+
+  drawEatAnimation(ctx, hx, hy, s) {
+    drawEatAnimation(ctx, this, hx, hy, s);
+  },
+
+  drawSleepLetters(ctx, hx, hy, s, scale = 1) {
+    drawSleepLetters(ctx, this, hx, hy, s, scale);
+  },
+
+  /** The standing pet, back to front. */
+  drawStandingPet(ctx, s) {
+    const t = this.time || 0;
+    const squash = this.squash ?? 1;
+    const lift = (this.jumpOffset || 0) + (this.hoverFloat || 0);
+    const acc = this.accessories || {};
+    const monk = !!this.sticksMonkOverride;
+    const mysticFade = this.mysticFade || 0;
+
+    // Floating shadow: stays on the floor, shrinks and fades as the pet rises.
+    const f = Math.max(0.55, 1 + lift / 140);
+    ctx.beginPath();
+    ctx.ellipse(this.x, this.y + 6 * s, 38 * f * squash * s, 6 * f * s, 0, 0, 2 * Math.PI);
+    ctx.fillStyle = `rgba(${SHADOW_RGB},${Math.round(0.08 * f * 10000) / 10000})`;
+    ctx.fill();
+
+    const danceBlend = this.danceBlend || 0;
+    const hipX = this.x + (danceBlend > 0.01 ? 7 * s * Math.sin(10 * t) * danceBlend : 0);
+    const hipY = this.y - 72 * s + lift;
+    const headX = hipX + (this.headOffX || 0) * s;
+    const headY = hipY + (this.headOffY ?? -66) * s;
+    frame.s = s;
+    frame.hipX = hipX;
+    frame.hipY = hipY;
+    frame.headX = headX;
+    frame.headY = headY;
+
+    if (mysticFade > 0.01) {
+      ctx.save();
+      ctx.globalAlpha = Math.min(1, mysticFade);
+      props.drawMysticAuraBack(ctx, this, hipX, hipY, headX, headY, s);
+      ctx.restore();
+    }
+    const ropeActive = jumpRopeActive(this);
+    if (ropeActive) props.drawJumpRopeBack(ctx, this, hipX, hipY, headX, headY, s);
+
+    const spine = computeElasticSpine(this, hipX, hipY, headX, headY, s);
+    const maid = acc.maidOutfit && !monk;
+    drawSquidTentacles(this, ctx, hipX, hipY, s, spine.halfBase, maid ? 'inner' : 'all');
+    drawElasticTorso(ctx, spine, hipX, hipY, s);
+    drawBodyGarments(ctx, this, spine, hipX, hipY, headX, headY, s);
+    if (maid) drawSquidTentacles(this, ctx, hipX, hipY, s, spine.halfBase, 'outer');
+    drawNeckwear(ctx, this, spine, hipX, hipY, s);
+
+    // Head: only the head takes the squash and the breathing scale.
+    const b = this.breathScale ?? 1;
+    ctx.save();
+    ctx.translate(headX, headY);
+    ctx.rotate(this.headAngle || 0);
+    ctx.scale(squash * b, (1 / Math.max(0.72, squash)) * (0.98 + (b - 1) * 0.85));
+    drawTHeadAndFace(this, ctx, s);
+    ctx.restore();
+
+    if (!this.isDragging && !this.isAirborne) drawPoseProps(this, ctx, frame);
+    if (ropeActive) props.drawJumpRopeFront(ctx, this, hipX, hipY, headX, headY, s);
+
+    if (this.mode === 'sleep') drawSleepLetters(ctx, this, headX, headY, s);
+    if ((this.dizzyTimer || 0) > 0) drawDizzyStars(ctx, this, headX, headY, s);
+    drawKeySparks(ctx, this);
+    drawPatHearts(ctx, this);
+    drawMouthBubbles(ctx, this);
+    drawConfettiNotesSmoke(ctx, this);
+
+    if (this.breathActive) {
+      ctx.beginPath();
+      ctx.arc(headX, headY + 12 * s, Math.max(24, 54 + (b - 1) * 140) * s, 0, 2 * Math.PI);
+      ctx.strokeStyle = BREATH_RING;
+      ctx.lineWidth = 2.4 * s;
+      ctx.stroke();
+    }
+    drawEatAnimation(ctx, this, headX, headY, s);
+    if (mysticFade > 0.01) {
+      ctx.save();
+      ctx.globalAlpha = Math.min(1, mysticFade);
+      props.drawMysticAuraFront(ctx, this, hipX, hipY, headX, headY, s);
+      ctx.restore();
+    }
+    drawInkBlots(ctx, this);
+  },
+};
