@@ -1,0 +1,358 @@
+// One simulation step, update(dt), in its fixed order: later stages see what earlier ones did in
+// the same step. Installed on TafuPet.prototype.
+import { lerp } from './lerp.js';
+import { random } from './random.js';
+import { minuteOfDay } from './clock.js';
+import { POSE_POOL_FREE, POSE_POOL_PINNED, REST_NECK } from './constants.js';
+
+const TWO_PI = Math.PI * 2;
+const LEG_PHASE_WRAP = 200 * Math.PI;
+const GRAVITY = 1480;
+const HOP_GRAVITY = 1300;
+const HOP_GRAVITY_ROPE = 1420;
+const WALK_SPEED = 72;
+const LUNCH_START = 12 * 60 + 30;
+const LUNCH_END = 13 * 60 + 30;
+
+/** field eased towards target at `rate` per second. */
+const ease = (field, target, dt, rate) => lerp(field, target, Math.min(1, dt * rate));
+const countDown = (v, dt) => (v - dt > 0 ? v - dt : 0);
+
+/** A posture blend eased towards 0 or 1, snapped once within 0.008 of it. */
+function blendTowards(blend, on, dt, rate) {
+  const target = on ? 1 : 0;
+  const next = ease(blend, target, dt, rate);
+  return Math.abs(next - target) < 0.008 ? target : next;
+}
+
+/** The angle wrapped into [-π, π]. */
+function wrapAngle(a) {
+  a = (a + Math.PI) % TWO_PI;
+  if (a < 0) a += TWO_PI;
+  return a - Math.PI;
+}
+
+export const simulationMethods = {
+  update(dt) {
+    const s = this.SCALE;
+    const t = (this.time += dt);
+    const grounded = !this.isDragging && !this.isAirborne;
+
+    // Dizziness ends with a head shake and a fresh walk target soon after.
+    if (this.dizzyTimer > 0) {
+      this.dizzyTimer = countDown(this.dizzyTimer, dt);
+      if (this.dizzyTimer === 0) {
+        this.headAngleVel += 12;
+        this.walkTargetX = null;
+        this.walkTimer = 0.8;
+      }
+    }
+
+    if (this.expressionTimer > 0) {
+      this.expressionTimer -= dt;
+      if (this.expressionTimer <= 0) this.expressionOverride = null;
+    }
+
+    if (this.poseAutoReturnTimer > 0 && !this.jr.active) {
+      this.poseAutoReturnTimer -= dt;
+      if (this.poseAutoReturnTimer <= 0 && this.mode !== 'walk') {
+        this.mode = 'walk';
+        this.typingTimer = 0;
+        this.typingIntensity = 0;
+      }
+    }
+
+    this.patAccum = Math.max(0, this.patAccum - 65 * dt);
+    this.happyPatTimer = countDown(this.happyPatTimer, dt);
+
+    this.breathScale = ease(this.breathScale, this.breathActive ? this.breathTargetScale : 1.0, dt, 3.2);
+
+    // Cross-eye watch, mouth bubbles and the motion of every particle kind belong to the face and
+    // effects code; their timers and lists do not feed the physics below.
+    this.updateEffects(dt);
+
+    this.updateSpontaneousPose(dt);
+
+    const floatTarget =
+      this.isPinned || this.mode === 'lie' || this.mode === 'box' || this.jr.active ? 0 : Math.sin(2.1 * t) * 7.5 * s - 6 * s;
+    this.hoverFloat = ease(this.hoverFloat, floatTarget, dt, 6);
+
+    this.typingBlend = ease(this.typingBlend, this.mode === 'typing' && grounded ? 1 : 0, dt, 10);
+    this.lieBlend = blendTowards(this.lieBlend, this.mode === 'lie' && grounded, dt, 7.5);
+    this.boxBlend = blendTowards(this.boxBlend, this.mode === 'box' && grounded, dt, 8.5);
+    this.danceBlend = blendTowards(this.danceBlend, this.mode === 'dance' && grounded, dt, 7.0);
+
+    // The wave rate follows the dance blend instead of multiplying time, so the waves never jump.
+    this.legPhase = (this.legPhase + dt * lerp(3.0, 9.5, this.danceBlend)) % LEG_PHASE_WRAP;
+    this.poseBlend = Math.min(1, this.poseBlend + 4.2 * dt);
+
+    this.updateExpressions(dt);
+
+    if (this.isAirborne && !this.isDragging) this.updateFlight(dt);
+    this.updateJumpRope(dt);
+    this.updateHop(dt);
+
+    const squashAcc = (1 - this.squash) * 230 - this.squashVel * 11;
+    this.squashVel += squashAcc * dt;
+    this.squash += this.squashVel * dt;
+    this.squash = this.squash < 0.7 ? 0.7 : this.squash > 1.38 ? 1.38 : this.squash;
+
+    const mysticTarget = this.mysticAura || this.mode === 'fortuneBox' ? 1 : 0;
+    const fadeStep = dt / 0.36;
+    this.mysticFade =
+      mysticTarget > this.mysticFade ? Math.min(1, this.mysticFade + fadeStep) : Math.max(0, this.mysticFade - fadeStep);
+
+    if (this.typingTimer > 0) {
+      this.typingTimer = countDown(this.typingTimer, dt);
+      if (this.typingIntensity > 0.22) this.typingIntensity = Math.max(0.22, this.typingIntensity - 0.25 * dt);
+      if (this.typingTimer === 0) {
+        if (this.mode === 'typing') this.mode = this.previousModeBeforeTyping || 'walk';
+        this.typingIntensity = 0;
+      }
+    }
+
+    this.eatAnimTimer = countDown(this.eatAnimTimer, dt);
+
+    const calm = this.isCalm();
+    if (!(this.isDragging && this.dragType === 'stretch')) this.updateHeadSpring(dt, calm);
+    this.updateHeadTilt(dt, calm);
+    this.updateLocomotion(dt, calm);
+  },
+
+  updateSpontaneousPose(dt) {
+    const free =
+      this.mode === 'walk' &&
+      !this.isDragging &&
+      !this.isAirborne &&
+      !this.uiPaused &&
+      !this.jr.active &&
+      this.chatState === 'none' &&
+      this.typingTimer <= 0 &&
+      !this.birthdayCakeActive &&
+      !this.breathActive;
+    if (!free) return;
+    this.spontaneousTimer -= dt;
+    if (this.spontaneousTimer > 0) return;
+    this.spontaneousTimer = 24 + random() * 24;
+
+    const minute = minuteOfDay();
+    if (minute >= LUNCH_START && minute <= LUNCH_END && !this.isPinned && random() < 0.45) {
+      this.setMode(random() < 0.6 ? 'sleep' : 'lie');
+      return;
+    }
+    if (this.poseBag.length === 0) this.refillPoseBag();
+    this.setMode(this.poseBag.pop());
+  },
+
+  /** Refills the pose bag from the pool for the pet's state, shuffled (Fisher-Yates). */
+  refillPoseBag() {
+    const bag = this.poseBag;
+    bag.length = 0;
+    for (const pose of this.isPinned ? POSE_POOL_PINNED : POSE_POOL_FREE) bag.push(pose);
+    if (this.accessories.monkRobe) bag.push('zen');
+    for (let i = bag.length - 1; i > 0; i--) {
+      const j = Math.floor(random() * (i + 1));
+      const tmp = bag[i];
+      bag[i] = bag[j];
+      bag[j] = tmp;
+    }
+  },
+
+  updateFlight(dt) {
+    const s = this.SCALE;
+    const W = this.width;
+    this.vy += GRAVITY * dt;
+    this.x += this.vx * dt;
+    this.y += this.vy * dt;
+    this.moveVelX = ease(this.moveVelX, 0.15 * this.vx, dt, 8);
+
+    const wall = 56 * s;
+    if (this.x < wall) {
+      this.x = wall;
+      this.vx = 0.72 * Math.abs(this.vx);
+      this.squash = 0.74;
+      this.squashVel = 7;
+      this.headVx += 240;
+      this.sound.playBounce();
+    } else if (this.x > W - wall) {
+      this.x = W - wall;
+      this.vx = -0.72 * Math.abs(this.vx);
+      this.squash = 0.74;
+      this.squashVel = 7;
+      this.headVx -= 240;
+      this.sound.playBounce();
+    }
+
+    // The ceiling is measured at the ground point, so the head stays just inside the window.
+    const ceiling = 140 * s;
+    if (this.y < ceiling) {
+      this.y = ceiling;
+      this.vy = 0.62 * Math.abs(this.vy);
+      this.squash = 1.24;
+      this.sound.playBounce();
+    }
+
+    const floor = this.height - 10;
+    if (this.y >= floor) {
+      this.y = floor;
+      this.bounceCount += 1;
+      if (Math.abs(this.vy) > 160 && this.bounceCount < 4) {
+        this.vy = -0.54 * Math.abs(this.vy);
+        this.vx *= 0.82;
+        this.squash = 1.28;
+        this.squashVel = -6.5;
+        this.headVy += 220;
+        this.sound.playBounce();
+      } else {
+        this.vx = 0;
+        this.vy = 0;
+        this.isAirborne = false;
+        this.squash = 1.18;
+        this.squashVel = -4.5;
+      }
+    }
+  },
+
+  updateHop(dt) {
+    if (!(this.jumpOffset < 0 || this.jumpVel < 0)) return;
+    this.jumpVel += (this.jr.active ? HOP_GRAVITY_ROPE : HOP_GRAVITY) * dt;
+    this.jumpOffset += this.jumpVel * dt;
+    if (this.jumpOffset >= 0) {
+      this.jumpOffset = 0;
+      this.jumpVel = 0;
+      this.squash = 1.22;
+      this.squashVel = -5.2;
+    }
+  },
+
+  updateHeadSpring(dt, calm) {
+    const t = this.time;
+    let danceX = 0;
+    let danceY = 0;
+    if (!calm && this.mode === 'dance') {
+      danceX = 16 * Math.sin(10 * t);
+      danceY = -7 * Math.abs(Math.cos(10 * t));
+    }
+    const sway = calm ? 0 : this.isWalking ? 3 * Math.sin(3.2 * t) : 2 * Math.sin(1.4 * t);
+    const ax = (danceX + sway - this.headOffX) * 280 - this.headVx * 10.8;
+    const ay = (-REST_NECK + danceY - this.headOffY) * 280 - this.headVy * 10.8;
+    this.headVx += ax * dt;
+    this.headVy += ay * dt;
+    this.headOffX += this.headVx * dt;
+    this.headOffY += this.headVy * dt;
+    // A fast head shakes the body.
+    const speed = Math.hypot(this.headVx, this.headVy);
+    if (speed > 260) this.squashVel += Math.min(2.2, 0.0016 * speed);
+  },
+
+  updateHeadTilt(dt, calm) {
+    const t = this.time;
+    let target;
+    if (Math.hypot(this.headOffX, this.headOffY) > REST_NECK + 18) {
+      target = Math.atan2(this.headOffY, this.headOffX) + Math.PI / 2;
+    } else if (calm) {
+      target = 0;
+    } else if (this.mode === 'dance') {
+      target = 0.24 * Math.sin(10 * t);
+    } else if (this.isWalking) {
+      target = 0.0022 * this.moveVelX + 0.04 * Math.sin(3.2 * t);
+    } else {
+      target = 0.032 * Math.sin(1.5 * t);
+    }
+    // Wrapped, so a head dragged downward never spins a full turn to reach its target.
+    const diff = wrapAngle(target - this.headAngle);
+    const acc = diff * 170 - this.headAngleVel * 11;
+    this.headAngleVel += acc * dt;
+    this.headAngle += this.headAngleVel * dt;
+  },
+
+  updateLocomotion(dt, calm) {
+    if (this.clingSide) {
+      this.isWalking = false;
+      this.moveVelX = 0;
+      this.updateSidePeekBehavior(dt);
+      return;
+    }
+    if (this.isWindowPeeking()) {
+      this.followPerchWindow();
+      this.isWalking = false;
+      this.moveVelX = 0;
+      this.updateSidePeekBehavior(dt);
+      return;
+    }
+    const patrols =
+      this.mode === 'walk' &&
+      this.patrolMode !== 'stay' &&
+      !this.isPinned &&
+      !this.isDragging &&
+      !this.isAirborne &&
+      !this.uiPaused &&
+      !calm;
+    if (!patrols) {
+      this.isWalking = false;
+      if (!this.isDragging && !this.isAirborne) this.moveVelX = ease(this.moveVelX, 0, dt, 6);
+      return;
+    }
+    this.updatePatrol(dt);
+  },
+
+  updatePatrol(dt) {
+    this.sideGreetedOnce = false;
+    this.wasHoveredSide = false;
+    if (this.walkTargetX === null || this.walkTargetX === undefined) {
+      this.walkTimer = countDown(this.walkTimer, dt);
+      this.moveVelX = ease(this.moveVelX, 0, dt, 6);
+      if (this.walkTimer > 0) return;
+      this.choosePatrolTarget();
+      this.isWalking = true;
+    }
+
+    const tx = this.walkTargetX;
+    const ty = this.walkTargetY === null || this.walkTargetY === undefined ? this.y : this.walkTargetY;
+    const dx = tx - this.x;
+    const dy = ty - this.y;
+    const dist = Math.hypot(dx, dy);
+    if (dist <= 6) {
+      this.arriveAtPatrolTarget();
+      return;
+    }
+    this.isWalking = true;
+    const step = Math.min(dist, WALK_SPEED * dt);
+    this.x += (dx / dist) * step;
+    this.y += (dy / dist) * step;
+    this.moveVelX = ease(this.moveVelX, (dx / dist) * WALK_SPEED, dt, 7);
+    if (Math.abs(dx) > 4) this.facing = dx > 0 ? 1 : -1;
+  },
+
+  choosePatrolTarget() {
+    const pad = 88 * this.SCALE;
+    const W = this.width;
+    const bottom = this.height - 10;
+    const r = this.patrolMode === 'edges' ? random() : 0;
+    if (r < 0.55) {
+      this.walkTargetX = pad + random() * Math.max(120, W - 2 * pad);
+      this.walkTargetY = bottom;
+      this.currentEdge = 'bottom';
+    } else {
+      const side = r < 0.78 ? 'left' : 'right';
+      this.walkTargetX = side === 'left' ? pad : W - pad;
+      this.walkTargetY = 220 + random() * Math.max(100, bottom - 240);
+      this.currentEdge = side;
+    }
+  },
+
+  arriveAtPatrolTarget() {
+    this.walkTargetX = null;
+    this.walkTargetY = null;
+    this.isWalking = false;
+    this.walkTimer = 2.6 + random() * 4.2;
+    if (this.patrolMode === 'edges' && (this.currentEdge === 'left' || this.currentEdge === 'right')) {
+      // Arriving by patrol clings without the hello wave a drop gets.
+      const side = this.currentEdge;
+      this.clingSide = side;
+      this.x = side === 'left' ? 34 : this.width - 34;
+      this.mode = 'cling';
+      this.emit('onClingEdge', side);
+    }
+  },
+};
