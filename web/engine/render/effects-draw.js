@@ -89,8 +89,6 @@ export function drawInkBlots(ctx, pet) {
     ctx.translate(lerp(b.ox, b.tx, e), lerp(b.oy, b.ty, e));
     ctx.scale(k, k);
     ctx.globalAlpha = alpha;
-    ctx.fillStyle = p.gradient;
-    ctx.fill(p.splat);
     ctx.fillStyle = '#07080F';
     for (const d of b.drips) {
       if (d.len <= 3) continue;
@@ -106,12 +104,14 @@ export function drawInkBlots(ctx, pet) {
       ctx.arc(d.dx, end, 0.88 * d.w, 0, TAU);
       ctx.fill();
     }
+    ctx.fillStyle = p.gradient;
+    ctx.fill(p.splat);
     ctx.fillStyle = '#090B14';
     ctx.fill(p.spray);
     ctx.fillStyle = '#FFFFFF';
     ctx.globalAlpha = alpha * 0.28;
     for (const d of b.drips) {
-      if (d.len <= 3) continue;
+      if (d.len <= b.r) continue; // still under the splat
       ctx.beginPath();
       ctx.arc(d.dx - 0.3 * d.w, 0.35 * b.r + d.len - 0.25 * d.w, 0.2 * d.w, 0, TAU);
       ctx.fill();
