@@ -3,7 +3,6 @@
 // their own modules.
 import { random } from './random.js';
 import { TafuSound } from './TafuSound.js';
-import { backingStoreRatio } from './backing-store.js';
 import { ACCESSORY_KEYS, COLORS, HEAD_H, HEAD_W, HIP_HEIGHT, MODE_DURATIONS, REST_NECK, TORSO_W } from './constants.js';
 import { simulationMethods } from './simulation.js';
 import { pointerMethods } from './pointer.js';
@@ -35,7 +34,6 @@ export class TafuPet {
     this.HEAD_W = HEAD_W;
     this.HEAD_H = HEAD_H;
     this.SCALE = 1.0;
-    this.pixelRatio = 1;
 
     // Placement and motion.
     this.width = win.innerWidth || 0;
@@ -202,6 +200,11 @@ export class TafuPet {
     this.bindPointerEvents();
   }
 
+  /** A uniform number in [0, 1) from the engine's one random source (tests seed it). */
+  random() {
+    return random();
+  }
+
   /** Calls the app's callback `name` with `args` when the app supplied one. */
   emit(name, ...args) {
     const fn = this.callbacks && this.callbacks[name];
@@ -212,17 +215,8 @@ export class TafuPet {
     const win = this.win;
     this.width = win.innerWidth || 0;
     this.height = win.innerHeight || 0;
-    const canvas = this.canvas;
-    if (canvas) {
-      const ua = win.navigator ? win.navigator.userAgent : '';
-      const d = backingStoreRatio(win.devicePixelRatio, ua, this.width, this.height);
-      this.pixelRatio = d;
-      const bw = Math.floor(this.width * d);
-      const bh = Math.floor(this.height * d);
-      if (canvas.width !== bw) canvas.width = bw;
-      if (canvas.height !== bh) canvas.height = bh;
-      if (this.ctx && typeof this.ctx.setTransform === 'function') this.ctx.setTransform(d, 0, 0, d, 0, 0);
-    }
+    // The backing-store rule is the renderer's; it applies it again on every frame.
+    if (typeof this.applyBackingStore === 'function') this.applyBackingStore();
     const s = this.SCALE;
     this.x = clamp(this.x, 76 * s, this.width - 76 * s);
     this.y = clamp(this.y, 180 * s, this.height - 10);

@@ -64,12 +64,13 @@ export const simulationMethods = {
 
     this.patAccum = Math.max(0, this.patAccum - 65 * dt);
     this.happyPatTimer = countDown(this.happyPatTimer, dt);
+    this.updatePatHearts(dt);
 
     this.breathScale = ease(this.breathScale, this.breathActive ? this.breathTargetScale : 1.0, dt, 3.2);
 
-    // Cross-eye watch, mouth bubbles and the motion of every particle kind belong to the face and
-    // effects code; their timers and lists do not feed the physics below.
-    this.updateEffects(dt);
+    this.updateCrossEye(dt);
+    this.updateTalkingBubbles(dt);
+    this.updateParticles(dt);
 
     this.updateSpontaneousPose(dt);
 
@@ -112,6 +113,7 @@ export const simulationMethods = {
     }
 
     this.eatAnimTimer = countDown(this.eatAnimTimer, dt);
+    this.updateInkAndSparks(dt);
 
     const calm = this.isCalm();
     if (!(this.isDragging && this.dragType === 'stretch')) this.updateHeadSpring(dt, calm);

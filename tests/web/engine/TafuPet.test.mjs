@@ -2,7 +2,6 @@ import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { makePet, run, calls } from './helpers.mjs';
 import { ACCESSORY_KEYS } from '../../../web/engine/constants.js';
-import { backingStoreRatio } from '../../../web/engine/backing-store.js';
 
 test('a new pet stands on the bottom edge at the window centre with the documented initial values', () => {
   const { pet } = makePet({ width: 1280, height: 800 });
@@ -43,29 +42,13 @@ test('the constructor listens for window resizes and installs the canvas pointer
   assert.equal(pet.y, 390, 'y clamped to height − 10');
 });
 
-test('resize sizes the backing store and sets the drawing transform to CSS pixels', () => {
+test('resize sizes the backing store to the window and draws in CSS pixels', () => {
   const { pet, win, canvas } = makePet({ width: 801, height: 601 });
-  win.devicePixelRatio = 1.5;
+  win.innerWidth = 640;
+  win.innerHeight = 480;
   pet.resize();
-  assert.equal(canvas.width, Math.floor(801 * 1.5));
-  assert.equal(canvas.height, Math.floor(601 * 1.5));
-  assert.deepEqual(canvas.getContext('2d').transform, [1.5, 0, 0, 1.5, 0, 0]);
-});
-
-test('backing-store ratio: up to 2, and near 2.2 megapixels on non-Chromium WebKit', () => {
-  const webkit = 'Mozilla/5.0 (X11; Linux x86_64) AppleWebKit/605.1.15 (KHTML, like Gecko) Version/16 Safari/605.1.15';
-  const chrome = 'Mozilla/5.0 (X11; Linux x86_64) AppleWebKit/537.36 (KHTML, like Gecko) Chrome/120 Safari/537.36';
-  const cases = [
-    { name: 'no ratio reported', dpr: undefined, ua: chrome, w: 1920, h: 1040, want: 1 },
-    { name: 'ratio 3 in Chromium', dpr: 3, ua: chrome, w: 1920, h: 1040, want: 2 },
-    { name: 'ratio 1.25 in Chromium', dpr: 1.25, ua: chrome, w: 1920, h: 1040, want: 1.25 },
-    { name: 'Edge', dpr: 3, ua: 'AppleWebKit/537.36 Edg/120', w: 1920, h: 1040, want: 2 },
-    { name: 'WebKit, small window', dpr: 2, ua: webkit, w: 800, h: 600, want: 1.35 },
-    { name: 'WebKit, large window', dpr: 2, ua: webkit, w: 1920, h: 1040, want: Math.sqrt(2200000 / (1920 * 1040)) },
-    { name: 'WebKit, ratio 1', dpr: 1, ua: webkit, w: 1920, h: 1040, want: 1 },
-    { name: 'WebKit, empty window', dpr: 1, ua: webkit, w: 0, h: 0, want: 1 },
-  ];
-  for (const c of cases) assert.equal(backingStoreRatio(c.dpr, c.ua, c.w, c.h), c.want, c.name);
+  assert.deepEqual([canvas.width, canvas.height], [640, 480]);
+  assert.deepEqual(canvas.getContext('2d').transform, [1, 0, 0, 1, 0, 0]);
 });
 
 test('setMode: blend reset on change, auto-return timer by mode, jiggle every time', () => {
