@@ -23,13 +23,11 @@ after(() => session.close());
  * as window.sceneCanvas for sampling.
  */
 async function renderScene({ width = 400, height = 360, scale = 1, fields = {}, calls = [], steps = 60 }) {
+  await session.page.setViewportSize({ width, height });
   return session.page.evaluate(
     async ({ width, height, scale, fields, calls, steps }) => {
       const canvas = document.createElement('canvas');
-      canvas.width = width;
-      canvas.height = height;
-      const pet = await window.makeRenderPet(canvas, { SCALE: scale, x: width / 2, y: height - 40 });
-      Object.assign(pet, fields);
+      const pet = await window.makeRenderPet(canvas, { SCALE: scale, y: height - 40, ...fields });
       for (const [name, ...args] of calls) pet[name](...args);
       for (let i = 0; i < steps; i++) pet.update(1 / 60);
       pet.render();
@@ -42,9 +40,12 @@ async function renderScene({ width = 400, height = 360, scale = 1, fields = {}, 
         y: pet.y,
         headX: pet.x + pet.headOffX * s,
         headY: hipY + pet.headOffY * s,
-        headScaleY: 0.98,
-        hoverFloat: pet.hoverFloat,
+        headAngle: pet.headAngle,
+        headScaleX: pet.squash * pet.breathScale,
+        headScaleY: (1 / Math.max(0.72, pet.squash)) * (0.98 + (pet.breathScale - 1) * 0.85),
+        lift: pet.jumpOffset + pet.hoverFloat,
         time: pet.time,
+        size: [canvas.width, canvas.height],
       };
     },
     { width, height, scale, fields, calls, steps },
@@ -59,6 +60,16 @@ function pixel(x, y) {
   );
 }
 
+/** Page point of the head-frame point (hx, hy) in design units, for the scene's pose. */
+function headPoint(p, hx, hy) {
+  const s = 1;
+  const x = hx * s * p.headScaleX;
+  const y = hy * s * p.headScaleY;
+  const c = Math.cos(p.headAngle);
+  const n = Math.sin(p.headAngle);
+  return [p.headX + x * c - y * n, p.headY + x * n + y * c];
+}
+
 const ORANGE = [0xe2, 0x5a, 0x2b, 255];
 const WHITE = [255, 255, 255, 255];
 
@@ -71,12 +82,14 @@ test('standing at scale 1: white eye at the head centre, orange head sides, shad
   const p = await renderScene({});
   assert.ok(p.time < 2.44, 'sampled before the first blink');
   assertColor(await pixel(p.headX, p.headY), WHITE, 0, 'head centre is an eye white');
-  assertColor(await pixel(p.headX - 45, p.headY), ORANGE, 0, 'head at x − 45');
-  assertColor(await pixel(p.headX + 45, p.headY), ORANGE, 0, 'head at x + 45');
-  assertColor(await pixel(p.headX, p.headY + 17.5), WHITE, 0, 'the lips below the eyes, above the mouth line');
-  // The shadow is "#1D1A17" at 0.08 opacity; unpremultiplying an alpha of 20 loses a few levels.
+  assertColor(await pixel(...headPoint(p, -45, 0)), ORANGE, 0, 'head at x − 45');
+  assertColor(await pixel(...headPoint(p, 45, 0)), ORANGE, 0, 'head at x + 45');
+  assertColor(await pixel(...headPoint(p, 0, 17.5)), WHITE, 0, 'the lips below the eyes, above the mouth line');
+  // The shadow is "#1D1A17" at 0.08 opacity, less as the pet floats up; unpremultiplying so small
+  // an alpha loses a few colour levels.
+  const f = Math.max(0.55, 1 + p.lift / 140);
   const shadow = await pixel(p.x, p.y + 6);
-  assert.ok(Math.abs(shadow[3] - 0.08 * 255) <= 1, `shadow alpha ${shadow[3]}`);
+  assert.ok(Math.abs(shadow[3] - 0.08 * f * 255) <= 1, `shadow alpha ${shadow[3]}, want ${0.08 * f * 255}`);
   assertColor(shadow.slice(0, 3), [29, 26, 23], 8, 'shadow colour');
   const outside = await session.page.evaluate(
     ([x, top, bottom]) => {
@@ -97,7 +110,7 @@ test('standing at scale 1: white eye at the head centre, orange head sides, shad
 });
 
 test('a head pat shows the blush where the cheeks are', async () => {
-  const cheek = (p, side) => [p.headX + side * 28, p.headY + (-2.88 + 13) * p.headScaleY];
+  const cheek = (p, side) => headPoint(p, side * 28, -2.88 + 13);
   const plain = await renderScene({});
   for (const side of [-1, 1]) assertColor(await pixel(...cheek(plain, side)), ORANGE, 0, 'no blush without a pat');
   const patted = await renderScene({ fields: { happyPatTimer: 2.8 }, steps: 30 });
@@ -120,13 +133,15 @@ test('the renderer uses only the pet palette on a plain standing frame', async (
   assert.equal(solid.length, 3, `orange, white and black all appear: ${solid}`);
 });
 
-test('the backing store follows the device pixel ratio, capped at 2', async () => {
+test('the backing store follows the device pixel ratio, capped at 2, and render() restores it', async () => {
+  await session.page.setViewportSize({ width: 301, height: 200 });
   const sizes = await session.page.evaluate(async () => {
     const out = [];
     for (const ratio of [1, 1.5, 3]) {
       Object.defineProperty(window, 'devicePixelRatio', { value: ratio, configurable: true });
       const canvas = document.createElement('canvas');
-      const pet = await window.makeRenderPet(canvas, { width: 301, height: 200 });
+      const pet = await window.makeRenderPet(canvas);
+      canvas.width = 10; // someone else resized it
       pet.render();
       out.push([canvas.width, canvas.height, pet.ctx.getTransform().a]);
     }

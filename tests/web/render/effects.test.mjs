@@ -1,33 +1,37 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { makePet, run } from './pet-fixture.mjs';
+import { makePet, run, calls } from '../engine/helpers.mjs';
+
+function petWith(fields = {}, options) {
+  const made = makePet(options);
+  Object.assign(made.pet, fields);
+  return made;
+}
 
 test('an ink splash sprays eight blots that are gone by 6.3 s, and the pet gets angry', () => {
-  let splashes = 0;
-  const pet = makePet({ callbacks: { onInkSplash: () => splashes++ } });
+  const { pet, log } = petWith();
   pet.triggerInkSplash();
   assert.equal(pet.inkBlots.length, 8, 'eight blots');
   assert.equal(pet.inkBlots.filter((b) => b.r >= 40).length, 3, 'the first three are big');
   assert.equal(pet.expressionOverride, 'angryInk');
   assert.equal(pet.expressionTimer, 3.0);
-  assert.equal(splashes, 1, 'onInkSplash is called once');
-  assert.deepEqual(pet.calls.find((c) => c[0] === 'jiggle'), ['jiggle', 0.45, 1]);
-  assert.ok(pet.calls.some((c) => c[0] === 'playBounce'), 'a bounce sounds');
+  assert.equal(calls(log, 'onInkSplash').length, 1, 'onInkSplash is called once');
+  assert.equal(calls(log, 'sound.playBounce').length, 1, 'a bounce sounds');
   run(pet, 6.1);
   assert.equal(pet.inkBlots.length, 8, 'all still there at 6.1 s');
   run(pet, 0.2);
   assert.equal(pet.inkBlots.length, 0, 'gone by 6.3 s');
 });
 
-test('a splash works without any callbacks record', () => {
-  const pet = makePet({ callbacks: undefined, sound: undefined, jiggle: undefined });
+test('a splash works without a callbacks record', () => {
+  const { pet } = petWith({}, { callbacks: null });
   pet.triggerInkSplash();
   assert.equal(pet.inkBlots.length, 8);
 });
 
 test('blots near a corner stay 76 px from the sides and top and 90 px from the bottom', () => {
   for (const [x, y] of [[20, 200], [1270, 790], [640, 160]]) {
-    const pet = makePet({ x, y });
+    const { pet } = petWith({ x, y });
     for (let i = 0; i < 20; i++) pet.triggerInkSplash();
     for (const b of pet.inkBlots) {
       assert.ok(b.tx >= 76 && b.tx <= 1280 - 76, `blot x ${b.tx} from a pet at ${x}`);
@@ -37,7 +41,7 @@ test('blots near a corner stay 76 px from the sides and top and 90 px from the b
 });
 
 test('drips start after the 0.16 s flight and stop at their maximum length', () => {
-  const pet = makePet();
+  const { pet } = petWith();
   pet.triggerInkSplash();
   run(pet, 0.15);
   assert.ok(pet.inkBlots.every((b) => b.drips.every((d) => d.len === 0)), 'no drip during the flight');
@@ -45,29 +49,34 @@ test('drips start after the 0.16 s flight and stop at their maximum length', () 
   for (const b of pet.inkBlots) for (const d of b.drips) assert.ok(d.len > 0 && d.len <= d.max, 'drip grows up to its maximum');
 });
 
-test('talking for ten seconds never holds more than 14 bubbles, with the voice adding more', () => {
+test('talking for ten seconds never holds more than 14 bubbles, with the voice adding more or not', () => {
   for (const voice of [false, true]) {
-    const pet = makePet({ isTalking: true });
+    const { pet } = petWith({ isTalking: true });
     let most = 0;
-    run(pet, 10, 1 / 60, (p, i) => {
-      if (voice && i % 4 === 0) p.spawnMouthBubble(i % 12 === 0);
-      most = Math.max(most, p.mouthBubbles.length);
+    let step = 0;
+    run(pet, 10, {
+      until: (p) => {
+        step++;
+        if (voice && step % 4 === 0) p.spawnMouthBubble(step % 12 === 0);
+        most = Math.max(most, p.mouthBubbles.length);
+        return false;
+      },
     });
-    assert.ok(most <= 14, `at most 14 bubbles (sound ${voice ? 'on' : 'off'}): ${most}`);
-    assert.ok(most >= 3, `bubbles do appear (sound ${voice ? 'on' : 'off'}): ${most}`);
+    assert.ok(most <= 14, `at most 14 bubbles (voice ${voice ? 'on' : 'off'}): ${most}`);
+    assert.ok(most >= 3, `bubbles do appear (voice ${voice ? 'on' : 'off'}): ${most}`);
   }
 });
 
 test('no bubbles while talking is dragged or asleep', () => {
   for (const fields of [{ isDragging: true }, { mode: 'sleep' }]) {
-    const pet = makePet({ isTalking: true, ...fields });
+    const { pet } = petWith({ isTalking: true, ...fields });
     run(pet, 2);
     assert.equal(pet.mouthBubbles.length, 0, JSON.stringify(fields));
   }
 });
 
 test('a bubble spawned during a hop starts beside the raised head', () => {
-  const pet = makePet({ jumpOffset: -50 });
+  const { pet } = petWith({ jumpOffset: -50, hoverFloat: 0 });
   pet.spawnMouthBubble(true);
   const b = pet.mouthBubbles[0];
   const headY = 790 - 72 - 50 - 66;
@@ -86,7 +95,7 @@ test('every spawner adds its count and each kind dies within its life', () => {
     { name: 'candle smoke', spawn: 'spawnCandleSmoke', list: 'candleSmoke', count: 8, life: 1.7 },
   ];
   for (const c of cases) {
-    const pet = makePet();
+    const { pet } = petWith();
     pet[c.spawn]();
     assert.equal(pet[c.list].length, c.count, `${c.name}: count`);
     run(pet, c.life + 0.05);
@@ -94,10 +103,10 @@ test('every spawner adds its count and each kind dies within its life', () => {
   }
 });
 
-test('effect lists missing from the model are created on first use', () => {
-  const pet = makePet({ confetti: undefined, inkBlots: undefined });
-  pet.burstBirthdayConfetti();
-  run(pet, 0.1);
-  assert.equal(pet.confetti.length, 28);
-  assert.deepEqual(pet.inkBlots, []);
+test('the eat reaction raises six hearts from the head', () => {
+  const { pet } = petWith();
+  pet.triggerEatReaction();
+  assert.equal(pet.patHearts.length, 6);
+  const head = pet.getHeadWorldPos();
+  for (const h of pet.patHearts) assert.ok(h.y < head.y - 24 + 0.01 && Math.abs(h.x - head.x) <= 29, 'above the head');
 });

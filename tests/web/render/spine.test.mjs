@@ -1,11 +1,13 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { makePet } from './pet-fixture.mjs';
+import { makePet } from '../engine/helpers.mjs';
+
+const petWith = (fields = {}) => Object.assign(makePet().pet, fields);
 
 const near = (a, b, eps, what) => assert.ok(Math.abs(a - b) <= eps, `${what}: ${a} is not within ${eps} of ${b}`);
 
 test('at rest the spine runs straight from hip to head at the full torso width', () => {
-  const pet = makePet();
+  const pet = petWith();
   const s = 0.68;
   const spine = pet.computeElasticSpine(100, 500, 100, 500 - 66 * s, s);
   assert.equal(spine.samples.length, 21, 'the spine has 21 samples');
@@ -21,7 +23,7 @@ test('at rest the spine runs straight from hip to head at the full torso width',
 });
 
 test('a head pulled 400 units up thins the waist far more than the neck', () => {
-  const pet = makePet();
+  const pet = petWith();
   const spine = pet.computeElasticSpine(0, 0, 0, -400, 1);
   const k = 400 / 66;
   const mid = spine.samples[10].w;
@@ -31,7 +33,7 @@ test('a head pulled 400 units up thins the waist far more than the neck', () => 
 });
 
 test('squash narrows the base; a head below the hip still leaves the hip vertically', () => {
-  const pet = makePet({ squash: 0.7 });
+  const pet = petWith({ squash: 0.7 });
   const spine = pet.computeElasticSpine(0, 0, 40, 30, 1);
   near(spine.halfBase, 28 * (0.82 + 0.18 * 0.7), 1e-9, 'squashed half base');
   near(spine.samples[0].nx, 1, 1e-9, 'the normal at the hip is horizontal');
@@ -40,13 +42,13 @@ test('squash narrows the base; a head below the hip still leaves the hip vertica
 });
 
 test('the neck enters a tilted head along its own down direction', () => {
-  const pet = makePet({ headAngle: 0.5 });
+  const pet = petWith({ headAngle: 0.5 });
   const spine = pet.computeElasticSpine(0, 0, 0, -120, 1);
   near(spine.samples[20].angle, 0.5, 1e-6, 'the last sample is turned like the head');
 });
 
 test('coinciding hip and head give a finite spine', () => {
-  const pet = makePet();
+  const pet = petWith();
   const spine = pet.computeElasticSpine(10, 10, 10, 10, 1);
   for (const p of spine.samples) assert.ok(Number.isFinite(p.x + p.y + p.nx + p.ny + p.w), 'every sample is finite');
 });

@@ -1,4 +1,5 @@
 // The frame: canvas set-up, posture dispatch and the standing pet in its layer order.
+import { backingStoreRatio } from '../backing-store.js';
 import { computeElasticSpine, drawElasticTorso } from './spine.js';
 import { drawSquidTentacles } from './tentacles.js';
 import { drawTHeadAndFace } from './head.js';
@@ -19,25 +20,11 @@ import { isClinging, isPeeking, jumpRopeActive, scaleOf, smoothstep } from './ut
 const SHADOW_RGB = '29,26,23';
 const BREATH_RING = 'rgba(226,90,43,0.22)';
 
-const userAgent = typeof navigator !== 'undefined' ? navigator.userAgent || '' : '';
-const webKitOnly = /AppleWebKit/i.test(userAgent) && !/Chrome|Chromium|Edg/i.test(userAgent);
-
-/**
- * Device pixels per CSS pixel for a W × H window: at most 2, and on a WebKit engine other than
- * Chromium's at most 1.35 and near 2.2 megapixels in all.
- */
-export function backingStoreRatio(W, H, devicePixelRatio, ua = userAgent) {
-  const r = devicePixelRatio || 1;
-  const webKit = ua === userAgent ? webKitOnly : /AppleWebKit/i.test(ua) && !/Chrome|Chromium|Edg/i.test(ua);
-  if (webKit) return Math.min(r, 1.35, Math.sqrt(2200000 / Math.max(1, W * H)));
-  return Math.min(r, 2);
-}
-
 // Geometry of the standing pet for this frame, shared by every layer.
 const frame = { s: 1, hipX: 0, hipY: 0, headX: 0, headY: 0 };
 
-function dpr() {
-  return (typeof window !== 'undefined' && window.devicePixelRatio) || 1;
+function hostWindow(pet) {
+  return pet.win || (typeof window !== 'undefined' ? window : {});
 }
 
 /** Pose props that fade in over the body, in their fixed order. */
@@ -74,14 +61,18 @@ function drawPoseProps(pet, ctx, f) {
 }
 
 export const bodyMethods = {
-  /** Sizes the backing store for the window (only when it changed) and sets the CSS-pixel transform. */
+  /**
+   * Keeps the backing store at the window's size and ratio (resize() sets it; this catches anyone
+   * who resized the canvas since) and sets the CSS-pixel transform, which a resize resets.
+   */
   applyBackingStore() {
     const canvas = this.canvas;
     const ctx = this.ctx;
     if (!canvas || !ctx) return 1;
     const W = this.width || 0;
     const H = this.height || 0;
-    const d = backingStoreRatio(W, H, dpr());
+    const win = hostWindow(this);
+    const d = backingStoreRatio(win.devicePixelRatio, win.navigator ? win.navigator.userAgent : '', W, H);
     const bw = Math.floor(W * d);
     const bh = Math.floor(H * d);
     if (canvas.width !== bw) canvas.width = bw;

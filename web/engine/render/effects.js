@@ -1,6 +1,7 @@
 // Effect particles: spawning and ageing. Each kind lives in its own list on the pet and is walked
 // backwards so that records can be removed during the walk.
-import { clamp, callback, headWorldPos, list, rand, scaleOf, standingHeadPoint, uniform } from './util.js';
+import { random, uniform } from '../random.js';
+import { clamp, callback, headWorldPos, list, scaleOf, standingHeadPoint } from './util.js';
 
 export const MAX_MOUTH_BUBBLES = 14;
 export const INK_BLOT_LIFE = 6.2;
@@ -10,37 +11,37 @@ const point = { x: 0, y: 0 };
 
 function makeInkBlot(pet, ox, oy, i, W, H) {
   const big = i < 3;
-  const dir = (2 * Math.PI * i) / 8 + uniform(pet, -0.375, 0.375);
-  const dist = big ? uniform(pet, 35, 160) : uniform(pet, 105, 335);
+  const dir = (2 * Math.PI * i) / 8 + uniform(-0.375, 0.375);
+  const dist = big ? uniform(35, 160) : uniform(105, 335);
   const tx = clamp(ox + Math.cos(dir) * dist, 76, Math.max(76, W - 76));
   const ty = clamp(oy + Math.sin(dir) * dist * 0.8, 76, Math.max(76, H - 90));
-  const r = big ? uniform(pet, 40, 64) : uniform(pet, 18, 34);
+  const r = big ? uniform(40, 64) : uniform(18, 34);
   const lobes = [];
   for (let k = 0; k < 16; k++) {
-    const a = (2 * Math.PI * k) / 16 + uniform(pet, -0.07, 0.07);
-    const lr = r * (k % 2 === 0 ? uniform(pet, 1.28, 1.86) : uniform(pet, 0.58, 0.88));
+    const a = (2 * Math.PI * k) / 16 + uniform(-0.07, 0.07);
+    const lr = r * (k % 2 === 0 ? uniform(1.28, 1.86) : uniform(0.58, 0.88));
     lobes.push(Math.cos(a) * lr, Math.sin(a) * lr);
   }
   const spray = [];
   for (let k = big ? 18 : 8; k > 0; k--) {
-    const a = uniform(pet, 0, 2 * Math.PI);
-    const d = r * uniform(pet, 1.15, 3.05);
-    const streak = rand(pet) < 0.45;
+    const a = uniform(0, 2 * Math.PI);
+    const d = r * uniform(1.15, 3.05);
+    const streak = random() < 0.45;
     spray.push({
       x: Math.cos(a) * d,
       y: Math.sin(a) * d,
-      rx: streak ? uniform(pet, 5.5, 15) : uniform(pet, 2.2, 7.4),
-      ry: streak ? uniform(pet, 1.4, 3.6) : uniform(pet, 1.8, 5.6),
+      rx: streak ? uniform(5.5, 15) : uniform(2.2, 7.4),
+      ry: streak ? uniform(1.4, 3.6) : uniform(1.8, 5.6),
       angle: a,
     });
   }
   const drips = [];
   for (let k = big ? 3 : 1; k > 0; k--) {
     drips.push({
-      dx: uniform(pet, -0.55 * r, 0.55 * r),
-      w: uniform(pet, 3.0, 6.4),
-      speed: uniform(pet, 14, 38),
-      max: big ? uniform(pet, 65, 140) : uniform(pet, 32, 80),
+      dx: uniform(-0.55 * r, 0.55 * r),
+      w: uniform(3.0, 6.4),
+      speed: uniform(14, 38),
+      max: big ? uniform(65, 140) : uniform(32, 80),
       len: 0,
     });
   }
@@ -53,13 +54,13 @@ function addHearts(pet, count, spreadX, spreadY, vxMax, vyBase, life, maxLife, s
   headWorldPos(pet, point);
   for (let i = 0; i < count; i++) {
     hearts.push({
-      x: point.x + uniform(pet, -spreadX * s, spreadX * s),
-      y: point.y - 24 * s - uniform(pet, 0, spreadY),
-      vx: uniform(pet, -vxMax, vxMax),
-      vy: -vyBase - uniform(pet, 0, 24),
+      x: point.x + uniform(-spreadX * s, spreadX * s),
+      y: point.y - 24 * s - uniform(0, spreadY),
+      vx: uniform(-vxMax, vxMax),
+      vy: -vyBase - uniform(0, 24),
       life: typeof life === 'function' ? life() : life,
       maxLife,
-      size: uniform(pet, sizeMin, sizeMax) * sizeScale,
+      size: uniform(sizeMin, sizeMax) * sizeScale,
     });
   }
 }
@@ -83,7 +84,7 @@ export const effectMethods = {
     const blots = list(this, 'inkBlots');
     for (let i = 0; i < 8; i++) blots.push(makeInkBlot(this, ox, oy, i, W, H));
     this.setExpression('angryInk', 3.0);
-    this.headAngleVel = (this.headAngleVel || 0) + 8.5 * (rand(this) < 0.5 ? -1 : 1);
+    this.headAngleVel = (this.headAngleVel || 0) + 8.5 * (random() < 0.5 ? -1 : 1);
     if (typeof this.jiggle === 'function') this.jiggle(0.45, 1);
     if (this.sound && typeof this.sound.playBounce === 'function') this.sound.playBounce();
     callback(this, 'onInkSplash');
@@ -93,18 +94,18 @@ export const effectMethods = {
   spawnKeySpark() {
     const s = scaleOf(this);
     list(this, 'keySparks').push({
-      x: this.x + 18 * s * (this.facing || 1) + uniform(this, -14 * s, 14 * s),
-      y: this.y - 46 * s + (this.hoverFloat || 0) - uniform(this, 0, 10 * s),
-      vx: uniform(this, -30, 30),
-      vy: -42 - uniform(this, 0, 48),
+      x: this.x + 18 * s * (this.facing || 1) + uniform(-14 * s, 14 * s),
+      y: this.y - 46 * s + (this.hoverFloat || 0) - uniform(0, 10 * s),
+      vx: uniform(-30, 30),
+      vy: -42 - uniform(0, 48),
       life: 0.4,
-      r: uniform(this, 2.2, 4.4),
+      r: uniform(2.2, 4.4),
     });
   },
 
   /** Four small hearts for a completed head pat. */
   spawnPatHearts() {
-    addHearts(this, 4, 28, 14, 10, 32, () => uniform(this, 1.1, 1.5), 1.5, 5, 8, 1);
+    addHearts(this, 4, 28, 14, 10, 32, () => uniform(1.1, 1.5), 1.5, 5, 8, 1);
   },
 
   /** Six bigger hearts for eaten files. */
@@ -117,17 +118,17 @@ export const effectMethods = {
     const s = scaleOf(this);
     const bubbles = list(this, 'mouthBubbles');
     standingHeadPoint(this, point);
-    const d = rand(this) < 0.5 ? -1 : 1;
+    const d = random() < 0.5 ? -1 : 1;
     while (bubbles.length >= MAX_MOUTH_BUBBLES) bubbles.shift();
     bubbles.push({
-      x: point.x + d * uniform(this, 48, 60) * s,
-      y: point.y + uniform(this, 6, 14) * s,
-      vx: d * uniform(this, 16, 28) * s,
-      vy: -uniform(this, 24, 44) * s,
-      r: big ? 3.8 * s : uniform(this, 2.3, 4.1) * s,
+      x: point.x + d * uniform(48, 60) * s,
+      y: point.y + uniform(6, 14) * s,
+      vx: d * uniform(16, 28) * s,
+      vy: -uniform(24, 44) * s,
+      r: big ? 3.8 * s : uniform(2.3, 4.1) * s,
       grow: (big ? 1.3 : 0.9) * s,
-      seed: uniform(this, 0, 2 * Math.PI),
-      life: uniform(this, 0.85, 1.25),
+      seed: uniform(0, 2 * Math.PI),
+      life: uniform(0.85, 1.25),
       maxLife: 1.25,
     });
   },
@@ -137,20 +138,20 @@ export const effectMethods = {
     const s = scaleOf(this);
     const confetti = list(this, 'confetti');
     for (let i = 0; i < 28; i++) {
-      const dir = uniform(this, -Math.PI, 0);
-      const speed = uniform(this, 55, 165);
+      const dir = uniform(-Math.PI, 0);
+      const speed = uniform(55, 165);
       confetti.push({
-        x: this.x + (this.headOffX || 0) * s + uniform(this, -13 * s, 13 * s),
+        x: this.x + (this.headOffX || 0) * s + uniform(-13 * s, 13 * s),
         y: this.y - 72 * s + (this.headOffY ?? -66) * s - 28 * s,
         vx: Math.cos(dir) * speed,
         vy: Math.sin(dir) * speed - 35,
-        w: uniform(this, 4.5, 8) * s,
-        h: uniform(this, 3, 5.5) * s,
+        w: uniform(4.5, 8) * s,
+        h: uniform(3, 5.5) * s,
         color: CONFETTI_COLORS[i % CONFETTI_COLORS.length],
-        rot: uniform(this, 0, 2 * Math.PI),
-        spin: uniform(this, -4, 4),
-        seed: uniform(this, 0, 6),
-        life: uniform(this, 2.2, 3.6),
+        rot: uniform(0, 2 * Math.PI),
+        spin: uniform(-4, 4),
+        seed: uniform(0, 6),
+        life: uniform(2.2, 3.6),
         maxLife: 3.4,
       });
     }
@@ -161,12 +162,12 @@ export const effectMethods = {
     const s = scaleOf(this);
     standingHeadPoint(this, point);
     list(this, 'birthdayNotes').push({
-      x: point.x + uniform(this, -31 * s, 31 * s),
+      x: point.x + uniform(-31 * s, 31 * s),
       y: point.y - 12 * s,
-      vx: uniform(this, -10, 10),
-      vy: -uniform(this, 28, 46) * s,
-      seed: uniform(this, 0, 6),
-      symbol: rand(this) < 0.5 ? '♪' : '♫',
+      vx: uniform(-10, 10),
+      vy: -uniform(28, 46) * s,
+      seed: uniform(0, 6),
+      symbol: random() < 0.5 ? '♪' : '♫',
       life: 1.4,
     });
   },
@@ -177,13 +178,13 @@ export const effectMethods = {
     const smoke = list(this, 'candleSmoke');
     for (let i = 0; i < 8; i++) {
       smoke.push({
-        x: this.x + 0.35 * (this.headOffX || 0) * s + uniform(this, -3 * s, 3 * s),
+        x: this.x + 0.35 * (this.headOffX || 0) * s + uniform(-3 * s, 3 * s),
         y: this.y - 100 * s - 3 * s * i,
-        vx: uniform(this, -7, 7),
-        vy: -uniform(this, 18, 34) * s,
-        r: uniform(this, 3, 5.5) * s,
-        seed: uniform(this, 0, 6),
-        life: uniform(this, 1.1, 1.7),
+        vx: uniform(-7, 7),
+        vy: -uniform(18, 34) * s,
+        r: uniform(3, 5.5) * s,
+        seed: uniform(0, 6),
+        life: uniform(1.1, 1.7),
         maxLife: 1.7,
       });
     }

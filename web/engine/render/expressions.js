@@ -1,6 +1,7 @@
 // Eased face parameters, timed overrides, blinking, gaze, the cross-eyed reaction and talking.
 import { REST_NECK } from './palette.js';
-import { ease, headWorldPos, isClinging, isPeeking, rand, scaleOf } from './util.js';
+import { random } from '../random.js';
+import { ease, headWorldPos, isClinging, isPeeking, scaleOf } from './util.js';
 
 const head = { x: 0, y: 0 };
 
@@ -42,7 +43,7 @@ export const expressionMethods = {
     const mode = this.mode;
 
     this.blinkTimer = (this.blinkTimer ?? 2.6) - dt;
-    if (this.blinkTimer <= 0) this.blinkTimer = 2.6 + rand(this) * 3.8;
+    if (this.blinkTimer <= 0) this.blinkTimer = 2.6 + random() * 3.8;
     const blinkDuration = this.blinkDuration || 0.16;
     const blink = this.blinkTimer < blinkDuration ? Math.pow(Math.sin((Math.PI * this.blinkTimer) / blinkDuration), 1.4) : 0;
 
@@ -196,7 +197,7 @@ export const expressionMethods = {
       this.crossEyeHold = 0;
       this.crossEyeBlend = 0;
       this.dizzyTimer = 3.2;
-      this.headAngleVel = (this.headAngleVel || 0) + 14 * (rand(this) < 0.5 ? -1 : 1);
+      this.headAngleVel = (this.headAngleVel || 0) + 14 * (random() < 0.5 ? -1 : 1);
       if (this.sound && typeof this.sound.playBoing === 'function') this.sound.playBoing(0.65);
     }
   },
@@ -206,7 +207,7 @@ export const expressionMethods = {
     if (!this.isTalking || this.isDragging || this.mode === 'sleep') return;
     this.mouthBubbleCd = (this.mouthBubbleCd || 0) - dt;
     if (this.mouthBubbleCd <= 0) {
-      this.mouthBubbleCd = 0.24 + rand(this) * 0.22;
+      this.mouthBubbleCd = 0.24 + random() * 0.22;
       this.spawnMouthBubble(false);
     }
   },

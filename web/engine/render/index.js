@@ -14,7 +14,6 @@ import { expressionMethods } from './expressions.js';
 import { effectMethods } from './effects.js';
 import { postureMethods } from './postures.js';
 
-export { backingStoreRatio } from './body.js';
 export { createExpr } from './expressions.js';
 export { COLORS, INK } from './palette.js';
 

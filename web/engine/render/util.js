@@ -18,15 +18,6 @@ export function ease(value, target, dt, rate) {
   return value + (target - value) * Math.min(1, dt * rate);
 }
 
-/** The engine's random source when it has one (tests seed it), else Math.random. */
-export function rand(pet) {
-  return typeof pet.random === 'function' ? pet.random() : Math.random();
-}
-
-export function uniform(pet, a, b) {
-  return a + (b - a) * rand(pet);
-}
-
 /** The app's callback `name`, called only when present. */
 export function callback(pet, name, ...args) {
   const fn = pet.callbacks && pet.callbacks[name];
