@@ -1,5 +1,5 @@
 // The frame: canvas set-up, posture dispatch and the standing pet in its layer order.
-import { backingStoreRatio } from '../backing-store.js';
+import { backingStoreRatio } from './backing-store.js';
 import { computeElasticSpine, drawElasticTorso } from './spine.js';
 import { drawSquidTentacles } from './tentacles.js';
 import { drawTHeadAndFace } from './head.js';

@@ -1,0 +1,12 @@
+/**
+ * Device pixels per CSS pixel for the canvas backing store: the device ratio up to 2; on WebKit
+ * engines other than Chromium's, at most 1.35 and near 2.2 megapixels, which they fill slowly.
+ */
+export function backingStoreRatio(devicePixelRatio, userAgent, width, height) {
+  const r = devicePixelRatio > 0 ? devicePixelRatio : 1;
+  const ua = String(userAgent || '');
+  if (/AppleWebKit/i.test(ua) && !/Chrome|Chromium|Edg/i.test(ua)) {
+    return Math.min(r, 1.35, Math.sqrt(2200000 / Math.max(1, width * height)));
+  }
+  return Math.min(r, 2);
+}
