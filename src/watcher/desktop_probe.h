@@ -1,0 +1,64 @@
+#pragma once
+// What the watcher threads read from the desktop, and their clock. Each thread makes its own probe
+// on its own thread (on X11 each holds its own display connection); tests use a fake desktop.
+#include <chrono>
+#include <cstdint>
+#include <optional>
+#include <stop_token>
+
+#include "platform/platform.h"
+
+namespace tafu {
+
+// Where the page's origin is and how page pixels relate to physical ones.
+struct OverlayPlacement {
+  Point origin;  // the overlay window's top-left corner, physical pixels
+  double scale = 1.0;
+};
+
+class OverlayProbe {
+ public:
+  virtual ~OverlayProbe() = default;
+  // nullopt when the position or the scale factor cannot be read.
+  virtual std::optional<OverlayPlacement> overlay() = 0;
+};
+
+struct PointerSample {
+  Point position;            // physical pixels, desktop coordinates
+  bool button_held = false;  // the left or the right button is down
+};
+
+class PointerProbe : public OverlayProbe {
+ public:
+  // nullopt when the cursor cannot be read.
+  virtual std::optional<PointerSample> pointer() = 0;
+};
+
+class KeyProbe {
+ public:
+  virtual ~KeyProbe() = default;
+  // Whether a typing key (Backspace, Enter, Space, a top-row digit, a letter) was pressed since the
+  // previous call; the call clears it. Which key it was is never kept.
+  virtual bool take_key_pressed() = 0;
+};
+
+struct ForegroundWindow {
+  std::int64_t pid = 0;       // the owning process; 0 when unknown
+  std::optional<Rect> outer;  // with the frame, physical pixels; nullopt when it cannot be read
+  bool shown = true;          // false when minimized or otherwise not on screen
+};
+
+class ForegroundProbe : public OverlayProbe {
+ public:
+  // nullopt when no window is in front.
+  virtual std::optional<ForegroundWindow> foreground() = 0;
+};
+
+class Clock {
+ public:
+  virtual ~Clock() = default;
+  // Waits `period`, or less once `stop` is requested; false when stop has been requested.
+  virtual bool sleep_for(std::chrono::milliseconds period, std::stop_token stop) = 0;
+};
+
+}  // namespace tafu

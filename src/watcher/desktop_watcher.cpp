@@ -1,0 +1,53 @@
+#include "watcher/desktop_watcher.h"
+
+#include <condition_variable>
+#include <mutex>
+
+#include "watcher/watcher_cycles.h"
+
+namespace tafu {
+
+void run_watcher_loop(Clock& clock, std::chrono::milliseconds period, std::stop_token stop,
+                      const std::function<void()>& cycle) {
+  while (clock.sleep_for(period, stop)) cycle();
+}
+
+bool SystemClock::sleep_for(std::chrono::milliseconds period, std::stop_token stop) {
+  std::mutex mutex;
+  std::condition_variable_any wake;
+  std::unique_lock lock(mutex);
+  wake.wait_for(lock, stop, period, [] { return false; });
+  return !stop.stop_requested();
+}
+
+DesktopWatcher::DesktopWatcher(Platform& platform, const AppState& state, DesktopProbes probes, Clock& clock,
+                               std::int64_t own_pid) {
+  std::shared_ptr<const std::atomic<bool>> hidden = state.hidden;
+  std::shared_ptr<const std::atomic<bool>> perch = state.perch_enabled;
+  threads_.emplace_back([&platform, &clock, hidden, make = probes.pointer](std::stop_token stop) {
+    auto probe = make ? make() : nullptr;
+    if (!probe) return;
+    HitTestCycle cycle(platform, *probe, hidden);
+    run_watcher_loop(clock, kHitTestPeriod, stop, [&cycle] { cycle.run(); });
+  });
+  threads_.emplace_back([&platform, &clock, hidden, perch, own_pid, make = probes.foreground](std::stop_token stop) {
+    auto probe = make ? make() : nullptr;
+    if (!probe) return;
+    ForegroundCycle cycle(platform, *probe, perch, hidden, own_pid);
+    run_watcher_loop(clock, kForegroundPeriod, stop, [&cycle] { cycle.run(); });
+  });
+  threads_.emplace_back([&platform, &clock, hidden, make = probes.keys](std::stop_token stop) {
+    auto probe = make ? make() : nullptr;
+    if (!probe) return;
+    KeyCycle cycle(platform, *probe, hidden);
+    run_watcher_loop(clock, kKeyPeriod, stop, [&cycle] { cycle.run(); });
+  });
+}
+
+DesktopWatcher::~DesktopWatcher() {
+  // Ask all three first, then wait: each ends within one probe call.
+  for (auto& thread : threads_) thread.request_stop();
+  for (auto& thread : threads_) thread.join();
+}
+
+}  // namespace tafu

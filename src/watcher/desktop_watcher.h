@@ -1,0 +1,44 @@
+#pragma once
+// The three watcher threads: hit-test, foreground and keys, each an endless loop of sleep and cycle.
+#include <functional>
+#include <memory>
+#include <thread>
+#include <vector>
+
+#include "app_state.h"
+#include "watcher/desktop_probe.h"
+
+namespace tafu {
+
+// Each factory runs on its watcher's own thread; a thread whose probe cannot be made ends at once.
+struct DesktopProbes {
+  std::function<std::unique_ptr<PointerProbe>()> pointer;
+  std::function<std::unique_ptr<ForegroundProbe>()> foreground;
+  std::function<std::unique_ptr<KeyProbe>()> keys;
+};
+
+// Sleeps `period`, runs `cycle`, and again, until `stop` is requested.
+void run_watcher_loop(Clock& clock, std::chrono::milliseconds period, std::stop_token stop,
+                      const std::function<void()>& cycle);
+
+// A clock on the system's steady time whose sleeps end early when their thread is asked to stop.
+class SystemClock : public Clock {
+ public:
+  bool sleep_for(std::chrono::milliseconds period, std::stop_token stop) override;
+};
+
+class DesktopWatcher {
+ public:
+  // Starts the threads in the order hit-test, foreground, keys. `platform`, `probes`' captures and
+  // `clock` must outlive the watcher.
+  DesktopWatcher(Platform& platform, const AppState& state, DesktopProbes probes, Clock& clock, std::int64_t own_pid);
+  // Stops and joins the threads, so none touches the platform while the program tears it down.
+  ~DesktopWatcher();
+  DesktopWatcher(const DesktopWatcher&) = delete;
+  DesktopWatcher& operator=(const DesktopWatcher&) = delete;
+
+ private:
+  std::vector<std::jthread> threads_;
+};
+
+}  // namespace tafu

@@ -1,0 +1,73 @@
+#pragma once
+// One cycle of each desktop-watcher thread, after its sleep. They only read the shared cells, query
+// their probe and post hook calls or events to the UI thread; every failure ends the cycle quietly.
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <memory>
+
+#include "watcher/desktop_probe.h"
+
+namespace tafu {
+
+inline constexpr std::chrono::milliseconds kHitTestPeriod{50};
+inline constexpr std::chrono::milliseconds kForegroundPeriod{50};
+inline constexpr std::chrono::milliseconds kKeyPeriod{220};
+
+// Follows the cursor and asks the page whether it is over something the page draws.
+class HitTestCycle {
+ public:
+  HitTestCycle(Platform& platform, PointerProbe& probe, std::shared_ptr<const std::atomic<bool>> hidden)
+      : platform_(platform), probe_(probe), hidden_(std::move(hidden)) {}
+  void run();
+
+ private:
+  Platform& platform_;
+  PointerProbe& probe_;
+  std::shared_ptr<const std::atomic<bool>> hidden_;
+  Point last_{-99999, -99999};
+};
+
+// Tells the page, at most once a cycle, that the user typed somewhere.
+class KeyCycle {
+ public:
+  KeyCycle(Platform& platform, KeyProbe& probe, std::shared_ptr<const std::atomic<bool>> hidden)
+      : platform_(platform), probe_(probe), hidden_(std::move(hidden)) {}
+  void run();
+
+ private:
+  Platform& platform_;
+  KeyProbe& probe_;
+  std::shared_ptr<const std::atomic<bool>> hidden_;
+};
+
+// Reports the foreground window of another program, a perch for the pet, while perching is on.
+class ForegroundCycle {
+ public:
+  ForegroundCycle(Platform& platform, ForegroundProbe& probe, std::shared_ptr<const std::atomic<bool>> perch_enabled,
+                  std::shared_ptr<const std::atomic<bool>> hidden, std::int64_t own_pid)
+      : platform_(platform),
+        probe_(probe),
+        perch_enabled_(std::move(perch_enabled)),
+        hidden_(std::move(hidden)),
+        own_pid_(own_pid) {}
+  void run();
+
+  static constexpr int kMinWidth = 261;
+  static constexpr int kMinHeight = 181;
+
+ private:
+  struct Report {
+    std::int64_t pid = 0;
+    Rect outer;
+    bool operator==(const Report&) const = default;
+  };
+  Platform& platform_;
+  ForegroundProbe& probe_;
+  std::shared_ptr<const std::atomic<bool>> perch_enabled_;
+  std::shared_ptr<const std::atomic<bool>> hidden_;
+  std::int64_t own_pid_;
+  Report last_;
+};
+
+}  // namespace tafu

@@ -1,0 +1,6 @@
+# Desktop watcher, tray and screen switching: their platform-neutral logic against fakes.
+list(APPEND TAFU_UNIT_TEST_SOURCES
+  ${CMAKE_CURRENT_LIST_DIR}/desktop_watcher_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/watcher_cycles_test.cpp
+)
+list(APPEND TAFU_UNIT_TEST_SOURCES ${CMAKE_CURRENT_LIST_DIR}/tray_menu_test.cpp)
