@@ -10,7 +10,7 @@
 namespace tafu {
 
 struct TrayMenuItem {
-  const char* id;     // nullptr for a separator
+  const char* id;  // nullptr for a separator
   const char* label;
 };
 

@@ -95,10 +95,11 @@ TEST(DesktopWatcher, ThreeThreadsEachWithItsOwnProbeAndPeriod) {
   std::mutex mutex;
   std::set<std::thread::id> threads;
   {
-    DesktopWatcher watcher(platform, state,
-                           {view_of<PointerProbe>(desktop, mutex, threads),
-                            view_of<ForegroundProbe>(desktop, mutex, threads), view_of<KeyProbe>(desktop, mutex, threads)},
-                           clock, 4242);
+    DesktopWatcher watcher(
+        platform, state,
+        {view_of<PointerProbe>(desktop, mutex, threads), view_of<ForegroundProbe>(desktop, mutex, threads),
+         view_of<KeyProbe>(desktop, mutex, threads)},
+        clock, 4242);
     clock.wait_until_spent(3);
   }
 
@@ -134,9 +135,10 @@ TEST(DesktopWatcher, ThreadWithoutProbeEndsAndTheOthersRun) {
   std::mutex mutex;
   std::set<std::thread::id> threads;
   {
-    DesktopWatcher watcher(platform, state, {[] { return std::unique_ptr<PointerProbe>(); }, nullptr,
-                                             view_of<KeyProbe>(desktop, mutex, threads)},
-                           clock, 1);
+    DesktopWatcher watcher(
+        platform, state,
+        {[] { return std::unique_ptr<PointerProbe>(); }, nullptr, view_of<KeyProbe>(desktop, mutex, threads)}, clock,
+        1);
     clock.wait_until_spent(1);
   }
   platform.drain();
@@ -151,10 +153,11 @@ TEST(DesktopWatcher, DestructionStopsRealSleeps) {
   std::mutex mutex;
   std::set<std::thread::id> threads;
   // Would run forever on the system clock: the destructor must stop and join all three.
-  DesktopWatcher watcher(platform, state,
-                         {view_of<PointerProbe>(desktop, mutex, threads), view_of<ForegroundProbe>(desktop, mutex, threads),
-                          view_of<KeyProbe>(desktop, mutex, threads)},
-                         clock, 1);
+  DesktopWatcher watcher(
+      platform, state,
+      {view_of<PointerProbe>(desktop, mutex, threads), view_of<ForegroundProbe>(desktop, mutex, threads),
+       view_of<KeyProbe>(desktop, mutex, threads)},
+      clock, 1);
 }
 
 }  // namespace

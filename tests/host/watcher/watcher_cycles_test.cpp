@@ -46,8 +46,7 @@ TEST(HitTestCycle, FirstCycleAlwaysAsksThenOnlyMovesOfTwoPixels) {
     SCOPED_TRACE(c.name);
     HitTestFixture f;
     f.desktop.move_cursor({100, 100});
-    EXPECT_EQ(f.step(), (std::vector<std::string>{
-                            "window.__tafuWinHitTest && window.__tafuWinHitTest(100, 100)"}))
+    EXPECT_EQ(f.step(), (std::vector<std::string>{"window.__tafuWinHitTest && window.__tafuWinHitTest(100, 100)"}))
         << "the first cycle after start always counts";
     f.desktop.move_cursor(c.to);
     auto sent = f.step();
@@ -122,10 +121,22 @@ TEST(HitTestCycle, ConvertsPhysicalToPagePixels) {
     Point cursor;
     const char* script;
   } cases[] = {
-      {"scale 1.5 at the origin", {{0, 0}, 1.5}, {300, 150}, "window.__tafuWinHitTest && window.__tafuWinHitTest(200, 100)"},
-      {"second screen to the left", {{-1920, 0}, 1.0}, {-1900, 40}, "window.__tafuWinHitTest && window.__tafuWinHitTest(20, 40)"},
-      {"left of the window", {{1280, 0}, 2.0}, {1275, 3}, "window.__tafuWinHitTest && window.__tafuWinHitTest(-2.5, 1.5)"},
-      {"thirds", {{0, 0}, 1.5}, {1, 500}, "window.__tafuWinHitTest && window.__tafuWinHitTest(0.6666666666666666, 333.3333333333333)"},
+      {"scale 1.5 at the origin",
+       {{0, 0}, 1.5},
+       {300, 150},
+       "window.__tafuWinHitTest && window.__tafuWinHitTest(200, 100)"},
+      {"second screen to the left",
+       {{-1920, 0}, 1.0},
+       {-1900, 40},
+       "window.__tafuWinHitTest && window.__tafuWinHitTest(20, 40)"},
+      {"left of the window",
+       {{1280, 0}, 2.0},
+       {1275, 3},
+       "window.__tafuWinHitTest && window.__tafuWinHitTest(-2.5, 1.5)"},
+      {"thirds",
+       {{0, 0}, 1.5},
+       {1, 500},
+       "window.__tafuWinHitTest && window.__tafuWinHitTest(0.6666666666666666, 333.3333333333333)"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
