@@ -60,7 +60,7 @@ export async function startDesktop({ width = 1280, height = 800, compositor = tr
     height,
     /** Runs an X tool on this display and returns its standard output. */
     async x(cmd, ...args) {
-      const { stdout } = await run(cmd, args, { env, maxBuffer: 64 * 1024 * 1024, encoding: cmd === 'import' ? 'buffer' : 'utf8' });
+      const { stdout } = await run(cmd, args, { env, timeout: 15000, maxBuffer: 64 * 1024 * 1024, encoding: cmd === 'import' ? 'buffer' : 'utf8' });
       return stdout;
     },
     spawn: start,

@@ -81,6 +81,15 @@ describe('overlay window', () => {
     assert.equal(await host.evaluate("return typeof window.__TAFU_BRIDGE__.invoke"), 'function');
   });
 
+  test('the page may use the microphone', async () => {
+    const tracks = await host.evaluate(`
+      const stream = await navigator.mediaDevices.getUserMedia({ audio: true });
+      const kinds = stream.getTracks().map((t) => t.kind);
+      stream.getTracks().forEach((t) => t.stop());
+      return kinds;`);
+    assert.deepEqual(tracks, ['audio']);
+  });
+
   test('survives 10,000 random commands, rejecting each bad one with a text', async () => {
     const result = await host.evaluate(`
       let seed = 20261213;

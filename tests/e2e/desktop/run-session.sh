@@ -10,6 +10,12 @@ export XDG_DATA_HOME=$session_home/.local/share XDG_CACHE_HOME=$session_home/.ca
 export XDG_CONFIG_HOME=$session_home/.config XDG_RUNTIME_DIR=$session_home/runtime
 mkdir -p "$XDG_DATA_HOME" "$XDG_CACHE_HOME" "$XDG_CONFIG_HOME" "$XDG_RUNTIME_DIR"
 chmod 700 "$XDG_RUNTIME_DIR"
+# A sound server with a silent microphone, so that capture works without sound hardware.
+pulseaudio -n --daemonize=no --exit-idle-time=-1 --log-target=stderr --log-level=error \
+  --load="module-native-protocol-unix" --load="module-null-sink sink_name=tafu_speaker" \
+  --load="module-null-source source_name=tafu_microphone" 2>/dev/null &
+pulse_pid=$!
+trap 'kill $pulse_pid 2>/dev/null; rm -rf "$session_home"' EXIT
 dbus-run-session -- bash -c '
   echo -n tafu-test-keyring | gnome-keyring-daemon --unlock --components=secrets >/dev/null
   "$@"' session "$@"
