@@ -119,6 +119,13 @@ test('a head pat shows the blush where the cheeks are', async () => {
   for (const side of [-1, 1]) assertColor(await pixel(...cheek(patted, side)), blush, 3, `blush on side ${side}`);
 });
 
+test('crying replaces the eyes: no white at the head centre, streams below the eyes', async () => {
+  const p = await renderScene({ fields: { mode: 'cry' }, steps: 30 });
+  assertColor(await pixel(p.headX, p.headY), ORANGE, 0, 'head centre between the streams');
+  const stream = await pixel(...headPoint(p, -13, 6));
+  assert.ok(stream[2] > stream[0] && stream[3] === 255, `a blue stream under the left eye: rgba(${stream})`);
+});
+
 test('the renderer uses only the pet palette on a plain standing frame', async () => {
   await renderScene({});
   const colours = await session.page.evaluate(() => {

@@ -1,5 +1,6 @@
 // The frame: canvas set-up, posture dispatch and the standing pet in its layer order.
 import { backingStoreRatio } from './backing-store.js';
+import { INK } from './palette.js';
 import { computeElasticSpine, drawElasticTorso } from './spine.js';
 import { drawSquidTentacles } from './tentacles.js';
 import { drawTHeadAndFace } from './head.js';
@@ -17,7 +18,6 @@ import {
 } from './effects-draw.js';
 import { isClinging, isPeeking, jumpRopeActive, scaleOf, smoothstep } from './util.js';
 
-const SHADOW_RGB = '29,26,23';
 const BREATH_RING = 'rgba(226,90,43,0.22)';
 
 // Geometry of the standing pet for this frame, shared by every layer.
@@ -25,6 +25,15 @@ const frame = { s: 1, hipX: 0, hipY: 0, headX: 0, headY: 0 };
 
 function hostWindow(pet) {
   return pet.win || (typeof window !== 'undefined' ? window : {});
+}
+
+/** One pose prop at `alpha` (none at 0). */
+function drawProp(draw, alpha, ctx, pet, f) {
+  if (alpha <= 0) return;
+  ctx.save();
+  ctx.globalAlpha *= Math.min(1, alpha);
+  draw(ctx, pet, f.hipX, f.hipY, f.headX, f.headY, f.s);
+  ctx.restore();
 }
 
 /** Pose props that fade in over the body, in their fixed order. */
@@ -37,27 +46,19 @@ function drawPoseProps(pet, ctx, f) {
   const monk = !!pet.sticksMonkOverride;
   const cake = !!pet.birthdayCakeActive;
   const thinking = pet.chatState === 'thinking';
-  const args = [ctx, pet, f.hipX, f.hipY, f.headX, f.headY, f.s];
-  const layer = (draw, alpha) => {
-    if (alpha <= 0) return;
-    ctx.save();
-    ctx.globalAlpha *= Math.min(1, alpha);
-    draw(...args);
-    ctx.restore();
-  };
-  if (mode === 'skeptical') layer(props.drawCrossedLegs, pose);
-  if (typing > 0.02) layer(props.drawLaptopAndArms, typing);
-  if (mode === 'cocktail' && held) layer(props.drawCocktailArm, pose);
-  if (mode === 'wangzai' && held) layer(props.drawDrinkCanArm, pose);
+  if (mode === 'skeptical') drawProp(props.drawCrossedLegs, pose, ctx, pet, f);
+  if (typing > 0.02) drawProp(props.drawLaptopAndArms, typing, ctx, pet, f);
+  if (mode === 'cocktail' && held) drawProp(props.drawCocktailArm, pose, ctx, pet, f);
+  if (mode === 'wangzai' && held) drawProp(props.drawDrinkCanArm, pose, ctx, pet, f);
   if ((mode === 'fortuneBox' || mysticFade > 0.01) && held && !thinking && (mode === 'fortuneBox' || !pet.mysticAura)) {
-    layer(props.drawCrystalBall, mysticFade);
+    drawProp(props.drawCrystalBall, mysticFade, ctx, pet, f);
   }
-  if (monk && held) layer(props.drawWoodenFish, 1);
-  if (cake && held) layer(props.drawBirthdayCake, 1);
-  if (thinking && held && mode !== 'fortuneBox' && !monk && !cake) layer(props.drawThinkingArm, 1);
-  if (mode === 'zen') layer(props.drawTeacups, pose);
-  if (mode === 'heart') layer(props.drawHeartTentacles, pose);
-  if (mode === 'offwork') layer(props.drawWavingTentacle, 1);
+  if (monk && held) drawProp(props.drawWoodenFish, 1, ctx, pet, f);
+  if (cake && held) drawProp(props.drawBirthdayCake, 1, ctx, pet, f);
+  if (thinking && held && mode !== 'fortuneBox' && !monk && !cake) drawProp(props.drawThinkingArm, 1, ctx, pet, f);
+  if (mode === 'zen') drawProp(props.drawTeacups, pose, ctx, pet, f);
+  if (mode === 'heart') drawProp(props.drawHeartTentacles, pose, ctx, pet, f);
+  if (mode === 'offwork') drawProp(props.drawWavingTentacle, 1, ctx, pet, f);
 }
 
 export const bodyMethods = {
@@ -136,8 +137,10 @@ export const bodyMethods = {
     const f = Math.max(0.55, 1 + lift / 140);
     ctx.beginPath();
     ctx.ellipse(this.x, this.y + 6 * s, 38 * f * squash * s, 6 * f * s, 0, 0, 2 * Math.PI);
-    ctx.fillStyle = `rgba(${SHADOW_RGB},${Math.round(0.08 * f * 10000) / 10000})`;
+    ctx.globalAlpha = 0.08 * f;
+    ctx.fillStyle = INK;
     ctx.fill();
+    ctx.globalAlpha = 1;
 
     const danceBlend = this.danceBlend || 0;
     const hipX = this.x + (danceBlend > 0.01 ? 7 * s * Math.sin(10 * t) * danceBlend : 0);
