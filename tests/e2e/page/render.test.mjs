@@ -166,6 +166,37 @@ const scenes = {
   happy: { fields: { happyPatTimer: 2.8 }, calls: [['spawnPatHearts']], steps: 20 },
 };
 
+/** Share of pixels of the scene canvas that differ visibly from the reference image `name`. */
+async function differenceFromReference(name) {
+  const ref = `data:image/png;base64,${readFileSync(join(refDir, `${name}.png`)).toString('base64')}`;
+  const diff = await session.page.evaluate(async (ref) => {
+    const c = window.sceneCanvas;
+    const img = new Image();
+    img.src = ref;
+    await img.decode();
+    if (img.width !== c.width || img.height !== c.height) return { size: [img.width, img.height] };
+    const other = document.createElement('canvas');
+    other.width = c.width;
+    other.height = c.height;
+    const octx = other.getContext('2d');
+    octx.drawImage(img, 0, 0);
+    const a = c.getContext('2d').getImageData(0, 0, c.width, c.height).data;
+    const b = octx.getImageData(0, 0, c.width, c.height).data;
+    let differing = 0;
+    for (let i = 0; i < a.length; i += 4) {
+      // Compare premultiplied values so faint edges do not count as big colour changes.
+      let worst = Math.abs(a[i + 3] - b[i + 3]);
+      for (let k = 0; k < 3; k++) worst = Math.max(worst, Math.abs((a[i + k] * a[i + 3] - b[i + k] * b[i + 3]) / 255));
+      if (worst > 24) differing++;
+    }
+    return { differing, total: a.length / 4 };
+  }, ref);
+  assert.ok(!diff.size, `reference size ${diff.size} differs from the scene`);
+  return diff.differing / diff.total;
+}
+
+const TOLERANCE = 0.003;
+
 for (const [name, scene] of Object.entries(scenes)) {
   test(`reference screenshot: ${name}`, async () => {
     await renderScene(scene);
@@ -177,31 +208,53 @@ for (const [name, scene] of Object.entries(scenes)) {
       writeFileSync(file, Buffer.from(url.split(',')[1], 'base64'));
       return;
     }
-    const ref = `data:image/png;base64,${readFileSync(file).toString('base64')}`;
-    const diff = await session.page.evaluate(async (ref) => {
-      const c = window.sceneCanvas;
-      const img = new Image();
-      img.src = ref;
-      await img.decode();
-      if (img.width !== c.width || img.height !== c.height) return { size: [img.width, img.height] };
-      const other = document.createElement('canvas');
-      other.width = c.width;
-      other.height = c.height;
-      const octx = other.getContext('2d');
-      octx.drawImage(img, 0, 0);
-      const a = c.getContext('2d').getImageData(0, 0, c.width, c.height).data;
-      const b = octx.getImageData(0, 0, c.width, c.height).data;
-      let differing = 0;
-      for (let i = 0; i < a.length; i += 4) {
-        // Compare premultiplied values so faint edges do not count as big colour changes.
-        let worst = 0;
-        for (let k = 0; k < 3; k++) worst = Math.max(worst, Math.abs((a[i + k] * a[i + 3] - b[i + k] * b[i + 3]) / 255));
-        worst = Math.max(worst, Math.abs(a[i + 3] - b[i + 3]));
-        if (worst > 24) differing++;
-      }
-      return { differing, total: a.length / 4 };
-    }, ref);
-    assert.ok(!diff.size, `reference size ${diff.size} differs from the scene`);
-    assert.ok(diff.differing / diff.total <= 0.003, `${name}: ${diff.differing} of ${diff.total} pixels differ from the reference`);
+    const share = await differenceFromReference(name);
+    assert.ok(share <= TOLERANCE, `${name}: ${(share * 100).toFixed(2)} % of the pixels differ from the reference`);
   });
 }
+
+test('the comparison catches a small drawing change', { skip: updateRefs }, async () => {
+  // The standing scene with the mouth shut by a smirk and the head 4 px to the side.
+  await renderScene({ ...scenes.standing, fields: { headOffX: 4 }, calls: [['setExpression', 'smug', 9]] });
+  const share = await differenceFromReference('standing');
+  assert.ok(share > TOLERANCE, `a changed face and head position must fail the comparison (${(share * 100).toFixed(2)} %)`);
+});
+
+test('every mode, outfit flag and overlay renders without an error', async () => {
+  await session.page.setViewportSize({ width: 640, height: 480 });
+  const failures = await session.page.evaluate(async () => {
+    const modes = ['walk', 'idle', 'typing', 'dance', 'cocktail', 'wangzai', 'blep', 'heart', 'offwork', 'skeptical', 'cry', 'zen', 'lie', 'box', 'sleep', 'fortuneBox'];
+    const extras = [
+      {},
+      { chatState: 'thinking', isTalking: true },
+      { breathActive: true, breathTargetScale: 1.13, birthdayCakeActive: true, birthdayHatOverride: true },
+      { mysticAura: true, sticksMonkOverride: true, isPinned: true },
+      { clingSide: 'left' },
+    ];
+    const failures = [];
+    for (const mode of modes) {
+      for (const extra of extras) {
+        try {
+          const pet = await window.makeRenderPet(document.createElement('canvas'));
+          for (const key of Object.keys(pet.accessories)) pet.accessories[key] = true;
+          pet.setMode(mode);
+          Object.assign(pet, extra);
+          pet.triggerEatReaction();
+          pet.triggerInkSplash();
+          pet.burstBirthdayConfetti();
+          pet.spawnMusicNote();
+          pet.spawnCandleSmoke();
+          pet.spawnKeySpark();
+          for (let i = 0; i < 20; i++) {
+            pet.update(1 / 60);
+            pet.render();
+          }
+        } catch (e) {
+          failures.push(`${mode} ${JSON.stringify(extra)}: ${e.message}`);
+        }
+      }
+    }
+    return failures;
+  });
+  assert.deepEqual(failures, []);
+});
