@@ -31,8 +31,8 @@ function sideAction(pet, clinging, peeking) {
 }
 
 export const expressionMethods = {
-  setExpression(name, duration = 2.4) {
-    this.expressionOverride = name;
+  setExpression(expr, duration = 2.4) {
+    this.expressionOverride = expr;
     this.expressionTimer = duration;
   },
 

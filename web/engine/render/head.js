@@ -182,10 +182,10 @@ function drawLid(ctx, eyeX, amount, tilt, dir, rx, ry) {
   ctx.restore();
 }
 
-function drawEyes(ctx, pet, ex, t) {
+function drawEyes(ctx, pet, expr, t) {
   const sh = getShapes();
   const acc = pet.accessories || {};
-  const eyeScale = ex.eyeScale ?? 1;
+  const eyeScale = expr.eyeScale ?? 1;
   const rx = 14.5 * eyeScale;
   const ry = 18.2 * eyeScale;
 
@@ -221,10 +221,10 @@ function drawEyes(ctx, pet, ex, t) {
       ctx.restore();
     }
   } else {
-    const ps = ex.pupilScale ?? 1;
+    const ps = expr.pupilScale ?? 1;
     const c = pet.crossEyeBlend || 0;
-    const gx = (ex.pupilX || 0) * (1 - 0.45 * c);
-    const gy = (ex.pupilY || 0) * (1 - 0.3 * c);
+    const gx = (expr.pupilX || 0) * (1 - 0.45 * c);
+    const gy = (expr.pupilY || 0) * (1 - 0.3 * c);
     ctx.beginPath();
     ctx.ellipse(-12 + 1.5 + gx + 6.4 * c, E + gy, 3.2 * ps, 5.6 * ps, 0, 0, 2 * PI);
     ctx.moveTo(12 - 1.5 + gx - 6.4 * c + 3.2 * ps, E + gy);
@@ -233,8 +233,8 @@ function drawEyes(ctx, pet, ex, t) {
     ctx.fill();
   }
 
-  drawLid(ctx, -12, ex.lidLeft || 0, ex.lidTilt || 0, 1, rx, ry);
-  drawLid(ctx, 12, ex.lidRight || 0, ex.lidTilt || 0, -1, rx, ry);
+  drawLid(ctx, -12, expr.lidLeft || 0, expr.lidTilt || 0, 1, rx, ry);
+  drawLid(ctx, 12, expr.lidRight || 0, expr.lidTilt || 0, -1, rx, ry);
   ctx.restore();
 }
 
@@ -254,9 +254,10 @@ function drawAngry(ctx, t) {
   ctx.restore();
 }
 
-function drawMouth(ctx, pet, ex, t) {
-  const o = ex.mouthOpen || 0;
-  const p = ex.mouthPuff || 0;
+/** The white "sausage" lips and the line inside them. */
+function drawMouth(ctx, pet, expr, t) {
+  const o = expr.mouthOpen || 0;
+  const p = expr.mouthPuff || 0;
   const talking = !!pet.isTalking;
   const phase = pet.talkPhase || 0;
   const bob = talking ? 1.4 * Math.sin(1.1 * phase) : 0;
@@ -315,8 +316,8 @@ function drawMouth(ctx, pet, ex, t) {
     ctx.arc(0, M - 4.2, 9.2, 0.2 * PI, 0.8 * PI);
     ctx.lineWidth = 2.5;
     ctx.stroke();
-  } else if ((ex.mouthSmile || 0) > 0.25 && o < 0.2) {
-    const m = ex.mouthSmile;
+  } else if ((expr.mouthSmile || 0) > 0.25 && o < 0.2) {
+    const m = expr.mouthSmile;
     ctx.beginPath();
     ctx.moveTo(-7.2, M + 0.8 * m);
     ctx.quadraticCurveTo(1.5, M + 1.8 * m, 7.6, M - 2.6 * m);
@@ -338,7 +339,7 @@ function drawMouth(ctx, pet, ex, t) {
 export function drawTHeadAndFace(pet, ctx, s) {
   const sh = getShapes();
   const t = pet.time || 0;
-  const ex = pet.expr || restExpr;
+  const expr = pet.expr || restExpr;
   const mode = pet.mode;
   ctx.save();
   ctx.scale(s, s);
@@ -352,7 +353,7 @@ export function drawTHeadAndFace(pet, ctx, s) {
   drawHeadEyeItems(ctx, pet);
 
   if (mode === 'cry') drawCrying(ctx, t);
-  else drawEyes(ctx, pet, ex, t);
+  else drawEyes(ctx, pet, expr, t);
 
   const stretch = Math.hypot(pet.headOffX || 0, (pet.headOffY ?? -REST_NECK) + REST_NECK);
   if (stretch > 75 || (mode === 'typing' && (pet.typingIntensity || 0) > 0.65 && !pet.isDragging)) {
@@ -367,7 +368,7 @@ export function drawTHeadAndFace(pet, ctx, s) {
     ctx.fill(sh.blush);
   }
 
-  drawMouth(ctx, pet, ex, t);
+  drawMouth(ctx, pet, expr, t);
   drawHeadOverFaceItems(ctx, pet);
   ctx.restore();
 }
