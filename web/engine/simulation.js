@@ -1,6 +1,5 @@
 // One simulation step, update(dt), in its fixed order: later stages see what earlier ones did in
 // the same step. Installed on TafuPet.prototype.
-import { lerp } from './lerp.js';
 import { random } from './random.js';
 import { minuteOfDay } from './clock.js';
 import { POSE_POOL_FREE, POSE_POOL_PINNED, REST_NECK } from './constants.js';
@@ -14,23 +13,10 @@ const WALK_SPEED = 72;
 const LUNCH_START = 12 * 60 + 30;
 const LUNCH_END = 13 * 60 + 30;
 
-/** field eased towards target at `rate` per second. */
-const ease = (field, target, dt, rate) => lerp(field, target, Math.min(1, dt * rate));
-const countDown = (v, dt) => (v - dt > 0 ? v - dt : 0);
-
-/** A posture blend eased towards 0 or 1, snapped once within 0.008 of it. */
-function blendTowards(blend, on, dt, rate) {
-  const target = on ? 1 : 0;
-  const next = ease(blend, target, dt, rate);
-  return Math.abs(next - target) < 0.008 ? target : next;
-}
-
-/** The angle wrapped into [-π, π]. */
-function wrapAngle(a) {
-  a = (a + Math.PI) % TWO_PI;
-  if (a < 0) a += TWO_PI;
-  return a - Math.PI;
-}
+// The step allocates nothing in its steady state, so its arithmetic is written out in place: a
+// number handed to or returned from a helper the optimizer did not inline is boxed on the heap.
+// Math.hypot is such a call too, hence the square roots. "Eases towards v at rate k" is field += (v − field) × min(1, dt × k), that is
+// lerp(field, v, min(1, dt × k)); "counts down" is field = max(0, field − dt).
 
 export const simulationMethods = {
   update(dt) {
@@ -40,7 +26,7 @@ export const simulationMethods = {
 
     // Dizziness ends with a head shake and a fresh walk target soon after.
     if (this.dizzyTimer > 0) {
-      this.dizzyTimer = countDown(this.dizzyTimer, dt);
+      this.dizzyTimer = this.dizzyTimer > dt ? this.dizzyTimer - dt : 0;
       if (this.dizzyTimer === 0) {
         this.headAngleVel += 12;
         this.walkTargetX = null;
@@ -62,11 +48,12 @@ export const simulationMethods = {
       }
     }
 
-    this.patAccum = Math.max(0, this.patAccum - 65 * dt);
-    this.happyPatTimer = countDown(this.happyPatTimer, dt);
+    this.patAccum = this.patAccum > 65 * dt ? this.patAccum - 65 * dt : 0;
+    this.happyPatTimer = this.happyPatTimer > dt ? this.happyPatTimer - dt : 0;
     this.updatePatHearts(dt);
 
-    this.breathScale = ease(this.breathScale, this.breathActive ? this.breathTargetScale : 1.0, dt, 3.2);
+    const breathTarget = this.breathActive ? this.breathTargetScale : 1.0;
+    this.breathScale += (breathTarget - this.breathScale) * Math.min(1, dt * 3.2);
 
     this.updateCrossEye(dt);
     this.updateTalkingBubbles(dt);
@@ -76,15 +63,24 @@ export const simulationMethods = {
 
     const floatTarget =
       this.isPinned || this.mode === 'lie' || this.mode === 'box' || this.jr.active ? 0 : Math.sin(2.1 * t) * 7.5 * s - 6 * s;
-    this.hoverFloat = ease(this.hoverFloat, floatTarget, dt, 6);
+    this.hoverFloat += (floatTarget - this.hoverFloat) * Math.min(1, dt * 6);
 
-    this.typingBlend = ease(this.typingBlend, this.mode === 'typing' && grounded ? 1 : 0, dt, 10);
-    this.lieBlend = blendTowards(this.lieBlend, this.mode === 'lie' && grounded, dt, 7.5);
-    this.boxBlend = blendTowards(this.boxBlend, this.mode === 'box' && grounded, dt, 8.5);
-    this.danceBlend = blendTowards(this.danceBlend, this.mode === 'dance' && grounded, dt, 7.0);
+    const typingTarget = this.mode === 'typing' && grounded ? 1 : 0;
+    this.typingBlend += (typingTarget - this.typingBlend) * Math.min(1, dt * 10);
+    // Posture blends snap to their target once within 0.008 of it.
+    const lieTarget = this.mode === 'lie' && grounded ? 1 : 0;
+    const lie = this.lieBlend + (lieTarget - this.lieBlend) * Math.min(1, dt * 7.5);
+    this.lieBlend = Math.abs(lie - lieTarget) < 0.008 ? lieTarget : lie;
+    const boxTarget = this.mode === 'box' && grounded ? 1 : 0;
+    const box = this.boxBlend + (boxTarget - this.boxBlend) * Math.min(1, dt * 8.5);
+    this.boxBlend = Math.abs(box - boxTarget) < 0.008 ? boxTarget : box;
+    const danceTarget = this.mode === 'dance' && grounded ? 1 : 0;
+    const dance = this.danceBlend + (danceTarget - this.danceBlend) * Math.min(1, dt * 7.0);
+    this.danceBlend = Math.abs(dance - danceTarget) < 0.008 ? danceTarget : dance;
 
-    // The wave rate follows the dance blend instead of multiplying time, so the waves never jump.
-    this.legPhase = (this.legPhase + dt * lerp(3.0, 9.5, this.danceBlend)) % LEG_PHASE_WRAP;
+    // The wave rate, lerp(3.0, 9.5, danceBlend), follows the dance blend instead of multiplying
+    // time, so the waves never jump.
+    this.legPhase = (this.legPhase + dt * (3.0 + 6.5 * this.danceBlend)) % LEG_PHASE_WRAP;
     this.poseBlend = Math.min(1, this.poseBlend + 4.2 * dt);
 
     this.updateExpressions(dt);
@@ -104,7 +100,7 @@ export const simulationMethods = {
       mysticTarget > this.mysticFade ? Math.min(1, this.mysticFade + fadeStep) : Math.max(0, this.mysticFade - fadeStep);
 
     if (this.typingTimer > 0) {
-      this.typingTimer = countDown(this.typingTimer, dt);
+      this.typingTimer = this.typingTimer > dt ? this.typingTimer - dt : 0;
       if (this.typingIntensity > 0.22) this.typingIntensity = Math.max(0.22, this.typingIntensity - 0.25 * dt);
       if (this.typingTimer === 0) {
         if (this.mode === 'typing') this.mode = this.previousModeBeforeTyping || 'walk';
@@ -112,7 +108,7 @@ export const simulationMethods = {
       }
     }
 
-    this.eatAnimTimer = countDown(this.eatAnimTimer, dt);
+    this.eatAnimTimer = this.eatAnimTimer > dt ? this.eatAnimTimer - dt : 0;
     this.updateInkAndSparks(dt);
 
     const calm = this.isCalm();
@@ -166,7 +162,7 @@ export const simulationMethods = {
     this.vy += GRAVITY * dt;
     this.x += this.vx * dt;
     this.y += this.vy * dt;
-    this.moveVelX = ease(this.moveVelX, 0.15 * this.vx, dt, 8);
+    this.moveVelX += (0.15 * this.vx - this.moveVelX) * Math.min(1, dt * 8);
 
     const wall = 56 * s;
     if (this.x < wall) {
@@ -243,14 +239,14 @@ export const simulationMethods = {
     this.headOffX += this.headVx * dt;
     this.headOffY += this.headVy * dt;
     // A fast head shakes the body.
-    const speed = Math.hypot(this.headVx, this.headVy);
+    const speed = Math.sqrt(this.headVx * this.headVx + this.headVy * this.headVy);
     if (speed > 260) this.squashVel += Math.min(2.2, 0.0016 * speed);
   },
 
   updateHeadTilt(dt, calm) {
     const t = this.time;
     let target;
-    if (Math.hypot(this.headOffX, this.headOffY) > REST_NECK + 18) {
+    if (Math.sqrt(this.headOffX * this.headOffX + this.headOffY * this.headOffY) > REST_NECK + 18) {
       target = Math.atan2(this.headOffY, this.headOffX) + Math.PI / 2;
     } else if (calm) {
       target = 0;
@@ -261,8 +257,10 @@ export const simulationMethods = {
     } else {
       target = 0.032 * Math.sin(1.5 * t);
     }
-    // Wrapped, so a head dragged downward never spins a full turn to reach its target.
-    const diff = wrapAngle(target - this.headAngle);
+    // Wrapped into [−π, π], so a head dragged downward never spins a full turn to reach its target.
+    let diff = (target - this.headAngle + Math.PI) % TWO_PI;
+    if (diff < 0) diff += TWO_PI;
+    diff -= Math.PI;
     const acc = diff * 170 - this.headAngleVel * 11;
     this.headAngleVel += acc * dt;
     this.headAngle += this.headAngleVel * dt;
@@ -292,7 +290,7 @@ export const simulationMethods = {
       !calm;
     if (!patrols) {
       this.isWalking = false;
-      if (!this.isDragging && !this.isAirborne) this.moveVelX = ease(this.moveVelX, 0, dt, 6);
+      if (!this.isDragging && !this.isAirborne) this.moveVelX -= this.moveVelX * Math.min(1, dt * 6);
       return;
     }
     this.updatePatrol(dt);
@@ -302,8 +300,8 @@ export const simulationMethods = {
     this.sideGreetedOnce = false;
     this.wasHoveredSide = false;
     if (this.walkTargetX === null || this.walkTargetX === undefined) {
-      this.walkTimer = countDown(this.walkTimer, dt);
-      this.moveVelX = ease(this.moveVelX, 0, dt, 6);
+      this.walkTimer = this.walkTimer > dt ? this.walkTimer - dt : 0;
+      this.moveVelX -= this.moveVelX * Math.min(1, dt * 6);
       if (this.walkTimer > 0) return;
       this.choosePatrolTarget();
       this.isWalking = true;
@@ -313,7 +311,7 @@ export const simulationMethods = {
     const ty = this.walkTargetY === null || this.walkTargetY === undefined ? this.y : this.walkTargetY;
     const dx = tx - this.x;
     const dy = ty - this.y;
-    const dist = Math.hypot(dx, dy);
+    const dist = Math.sqrt(dx * dx + dy * dy);
     if (dist <= 6) {
       this.arriveAtPatrolTarget();
       return;
@@ -322,7 +320,7 @@ export const simulationMethods = {
     const step = Math.min(dist, WALK_SPEED * dt);
     this.x += (dx / dist) * step;
     this.y += (dy / dist) * step;
-    this.moveVelX = ease(this.moveVelX, (dx / dist) * WALK_SPEED, dt, 7);
+    this.moveVelX += ((dx / dist) * WALK_SPEED - this.moveVelX) * Math.min(1, dt * 7);
     if (Math.abs(dx) > 4) this.facing = dx > 0 ? 1 : -1;
   },
 
