@@ -63,7 +63,6 @@ function withSound(body, arg) {
       const sound = new window.t.TafuSound();
       sound.ctx = new OfflineAudioContext(1, 44100, 44100);
       window.resetAudioRecords();
-      // eslint-disable-next-line no-new-func
       new Function('sound', 'arg', source)(sound, a);
       return window.audioRecords;
     },
@@ -205,9 +204,7 @@ function start(call, setup = '') {
       window.started = performance.now();
       window.resetAudioRecords();
       window.hear = (...args) => window.heard.push([performance.now() - window.started, ...args]);
-      // eslint-disable-next-line no-new-func
       new Function('sound', prepare)(sound);
-      // eslint-disable-next-line no-new-func
       new Function('sound', source)(sound);
     },
     [call, setup],
