@@ -8,7 +8,7 @@ import { simulationMethods } from './simulation.js';
 import { pointerMethods } from './pointer.js';
 import { sidePeekMethods } from './side-peek.js';
 import { jumpRopeMethods } from './jump-rope.js';
-import { rendererMethods } from './render/index.js';
+import { createExpr, rendererMethods } from './render/index.js';
 
 const clamp = (v, lo, hi) => (v < lo ? lo : v > hi ? hi : v);
 
@@ -143,18 +143,7 @@ export class TafuPet {
     this.lastHoverProcessY = -Infinity;
 
     // Face.
-    this.expr = {
-      lidLeft: 0,
-      lidRight: 0,
-      lidTilt: 0,
-      pupilX: 0,
-      pupilY: 0,
-      pupilScale: 1,
-      mouthOpen: 0,
-      mouthSmile: 0,
-      mouthPuff: 0,
-      eyeScale: 1,
-    };
+    this.expr = createExpr();
     this.expressionOverride = null;
     this.expressionTimer = 0;
     this.blinkTimer = 2.6;

@@ -1,22 +1,7 @@
 // The pet's fixed vocabulary: palette, proportions, modes and outfit keys.
 
-export const COLORS = Object.freeze({
-  orange: '#E25A2B',
-  orangeDark: '#C5461B',
-  orangeLight: '#EF7347',
-  white: '#FFFFFF',
-  black: '#000000',
-});
-
-/** Warm near-black for shadows, ink lines and dark props. */
-export const INK = '#1D1A17';
-
-// Proportions in design units (multiplied by SCALE when drawn).
-export const HIP_HEIGHT = 72;
-export const REST_NECK = 66;
-export const TORSO_W = 56;
-export const HEAD_W = 106;
-export const HEAD_H = 48;
+// Palette and proportions (design units, multiplied by SCALE when drawn) are shared with the drawing.
+export { COLORS, INK, HIP_HEIGHT, REST_NECK, TORSO_W, HEAD_W, HEAD_H } from './render/palette.js';
 
 /** Seconds a pose entered through setMode lasts before returning to "walk"; absent = no limit. */
 export const MODE_DURATIONS = Object.freeze({

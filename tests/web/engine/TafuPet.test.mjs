@@ -15,6 +15,10 @@ test('a new pet stands on the bottom edge at the window centre with the document
     HEAD_W: 106, HEAD_H: 48,
   };
   for (const [field, value] of Object.entries(expected)) assert.equal(pet[field], value, `initial ${field}`);
+  assert.deepEqual(pet.expr, {
+    lidLeft: 0, lidRight: 0, lidTilt: 0, pupilX: 0, pupilY: 0, pupilScale: 1, mouthOpen: 0, mouthSmile: 0,
+    mouthPuff: 0, eyeScale: 1,
+  });
   assert.ok(pet.spontaneousTimer >= 18 && pet.spontaneousTimer < 36, 'first spontaneous pose in 18 to 36 s');
   assert.equal(pet.COLORS.orange, '#E25A2B');
   assert.deepEqual(pet.jr, {
