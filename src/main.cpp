@@ -10,6 +10,7 @@
 #include "json.h"
 #include "platform/linux/linux_platform.h"
 #include "platform/linux/secret_store.h"
+#include "platform/linux/services/linux_services.h"
 #include "screens.h"
 #include "services/services.h"
 
@@ -67,14 +68,15 @@ int main(int argc, char** argv) {
 
   tafu::LinuxPlatform platform;
   tafu::LibsecretStore secrets;
-  tafu::UnavailableServices services;
-  tafu::Host host(platform, secrets, services);
+  auto services = tafu::make_linux_services(platform);
+  tafu::Host host(platform, secrets, *services);
 
   auto created = platform.create_window(
       [&host](const std::string& message, std::function<void(std::string)> reply) {
         answer_page(host, message, std::move(reply));
       });
   if (!created.ok()) return fail(created.error());
+  tafu::feed_dropped_files(platform, *services);
 
   // Setup step, once the window exists.
   tafu::place_on_primary_screen(platform);

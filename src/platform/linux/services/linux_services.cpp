@@ -1,0 +1,20 @@
+#include "platform/linux/services/linux_services.h"
+
+#include "platform/linux/linux_platform.h"
+#include "platform/linux/services/gtk_feeding_desktop.h"
+#include "services/curl_transport.h"
+
+namespace tafu {
+
+std::unique_ptr<NativeServices> make_linux_services(LinuxPlatform& platform) {
+  ServiceSettings settings = built_in_service_settings();
+  return std::make_unique<NativeServices>(platform, std::make_shared<CurlTransport>(),
+                                          std::make_shared<PosixProcessRunner>(),
+                                          std::make_shared<GtkFeedingDesktop>(platform), std::move(settings));
+}
+
+void feed_dropped_files(LinuxPlatform& platform, NativeServices& services) {
+  accept_file_drops(platform, [&services](std::vector<std::string> paths) { services.feed_dropped(std::move(paths)); });
+}
+
+}  // namespace tafu

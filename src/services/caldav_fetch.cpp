@@ -1,0 +1,247 @@
+#include "services/caldav_fetch.h"
+
+#include <curl/curl.h>
+#include <sodium.h>
+
+#include <algorithm>
+#include <cctype>
+#include <ctime>
+#include <optional>
+
+#include "services/pattern.h"
+#include "services/text.h"
+
+namespace tafu {
+
+namespace {
+
+constexpr const char* kPrincipalQuery =
+    R"(<?xml version="1.0" encoding="utf-8"?><D:propfind xmlns:D="DAV:"><D:prop><D:current-user-principal/></D:prop></D:propfind>)";
+constexpr const char* kHomeQuery =
+    R"(<?xml version="1.0" encoding="utf-8"?><D:propfind xmlns:D="DAV:" xmlns:C="urn:ietf:params:xml:ns:caldav"><D:prop><C:calendar-home-set/></D:prop></D:propfind>)";
+constexpr const char* kCollectionQuery =
+    R"(<?xml version="1.0" encoding="utf-8"?><D:propfind xmlns:D="DAV:" xmlns:C="urn:ietf:params:xml:ns:caldav"><D:prop><D:resourcetype/></D:prop></D:propfind>)";
+constexpr const char* kEventQueryHead =
+    R"(<?xml version="1.0" encoding="utf-8"?><C:calendar-query xmlns:D="DAV:" xmlns:C="urn:ietf:params:xml:ns:caldav"><D:prop><D:getetag/><C:calendar-data/></D:prop><C:filter><C:comp-filter name="VCALENDAR">)";
+constexpr const char* kEventQueryTail = R"(</C:comp-filter></C:filter></C:calendar-query>)";
+constexpr const char* kTagQuery =
+    R"(<?xml version="1.0" encoding="utf-8"?><D:propfind xmlns:D="DAV:"><D:prop><D:getetag/></D:prop></D:propfind>)";
+constexpr const char* kMultigetHead =
+    R"(<?xml version="1.0" encoding="utf-8"?><C:calendar-multiget xmlns:D="DAV:" xmlns:C="urn:ietf:params:xml:ns:caldav"><D:prop><D:getetag/><C:calendar-data/></D:prop>)";
+constexpr const char* kMultigetTail = "</C:calendar-multiget>";
+
+constexpr const char* kCredentialsError = "用户名或专属密码不正确";
+
+const Pattern& principal_pattern() {
+  static const Pattern p(R"((?is)<[^>]*current-user-principal[^>]*>.*?<[^>]*href[^>]*>([^<]+)</[^>]*href>)");
+  return p;
+}
+const Pattern& home_pattern() {
+  static const Pattern p(R"((?is)<[^>]*calendar-home-set[^>]*>.*?<[^>]*href[^>]*>([^<]+)</[^>]*href>)");
+  return p;
+}
+const Pattern& response_pattern() {
+  static const Pattern p(R"((?is)<[^>]*response[^>]*>(.*?)</[^>]*response>)");
+  return p;
+}
+const Pattern& href_pattern() {
+  static const Pattern p(R"((?i)<[^>]*href[^>]*>([^<]+)</[^>]*href>)");
+  return p;
+}
+const Pattern& calendar_word() {
+  static const Pattern p("(?i)calendar");
+  return p;
+}
+const Pattern& mailbox_pattern() {
+  static const Pattern p("(?i)schedule-(in|out)box");
+  return p;
+}
+
+std::string trim(std::string_view s) {
+  auto space = [](char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; };
+  while (!s.empty() && space(s.front())) s.remove_prefix(1);
+  while (!s.empty() && space(s.back())) s.remove_suffix(1);
+  return std::string(s);
+}
+
+std::string lower(std::string s) {
+  for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return s;
+}
+
+// Addresses compare without trailing slashes and without regard to letter case.
+std::string comparable(std::string_view address) {
+  while (!address.empty() && address.back() == '/') address.remove_suffix(1);
+  return lower(std::string(address));
+}
+
+// Scheme, host and port, the parts that decide where credentials may go.
+std::optional<std::string> origin_of(const std::string& address) {
+  CURLU* url = curl_url();
+  std::optional<std::string> out;
+  if (curl_url_set(url, CURLUPART_URL, address.c_str(), 0) == CURLUE_OK) {
+    char *scheme = nullptr, *host = nullptr, *port = nullptr;
+    if (curl_url_get(url, CURLUPART_SCHEME, &scheme, 0) == CURLUE_OK &&
+        curl_url_get(url, CURLUPART_HOST, &host, 0) == CURLUE_OK &&
+        curl_url_get(url, CURLUPART_PORT, &port, CURLU_DEFAULT_PORT) == CURLUE_OK)
+      out = lower(scheme) + "://" + lower(host) + ":" + port;
+    curl_free(scheme);
+    curl_free(host);
+    curl_free(port);
+  }
+  curl_url_cleanup(url);
+  return out;
+}
+
+// One fetch: the requests share the account, the credentials and the origin they may go to.
+class Fetch {
+ public:
+  Fetch(HttpTransport& transport, const CaldavAccount& account)
+      : transport_(transport),
+        account_(account),
+        authorization_(basic_authorization(account.user, account.pass)),
+        origin_(origin_of(account.base + "/")) {}
+
+  bool refused() const { return refused_; }
+
+  // The answer as UTF-8 text; "" for any failure. A 401 or 403 ends the whole fetch.
+  std::string req(const std::string& address, const char* method, const char* depth, const std::string& body) {
+    if (refused_ || address.empty()) return "";
+    // Credentials go only to the base's own scheme, host and port.
+    if (!origin_ || origin_of(address) != origin_ || !is_http_url(address)) return "";
+    HttpExchange exchange;
+    exchange.url = address;
+    exchange.method = method;
+    exchange.headers = {{"Authorization", authorization_},
+                        {"Depth", depth},
+                        {"Content-Type", "application/xml; charset=utf-8"}};
+    exchange.body = body;
+    exchange.timeout = kCaldavTimeout;
+    HttpResponse response = transport_.exchange(exchange);
+    if (response.status == 401 || response.status == 403) {
+      refused_ = true;
+      return "";
+    }
+    if (!response.completed || response.status < 200 || response.status > 299) return "";
+    return to_valid_utf8(response.body);
+  }
+
+  std::string res(const std::string& h) const {
+    if (h.empty()) return "";
+    if (is_http_url(h)) return h;
+    if (h.front() == '/') return account_.base + h;
+    return account_.base + "/" + h;
+  }
+
+  std::vector<std::string> calendars_in(const std::string& listing, const std::string& excluded) const {
+    std::vector<std::string> out;
+    for (const std::string& block : response_pattern().all_groups(listing)) {
+      if (!calendar_word().matches(block) || mailbox_pattern().matches(block)) continue;
+      auto href = href_pattern().first_group(block);
+      if (!href) continue;
+      std::string address = res(trim(*href));
+      if (address.empty() || comparable(address) == comparable(excluded)) continue;
+      if (std::none_of(out.begin(), out.end(), [&](const auto& a) { return comparable(a) == comparable(address); }))
+        out.push_back(address);
+    }
+    return out;
+  }
+
+  std::vector<std::string> event_addresses_in(const std::string& answer, const std::string& calendar) const {
+    std::vector<std::string> out;
+    for (const std::string& match : href_pattern().all_groups(answer)) {
+      if (out.size() >= kMaxMultigetEvents) break;
+      std::string href = trim(match);
+      if (href.empty() || comparable(res(href)) == comparable(calendar)) continue;
+      if (std::find(out.begin(), out.end(), href) == out.end()) out.push_back(href);
+    }
+    return out;
+  }
+
+ private:
+  HttpTransport& transport_;
+  const CaldavAccount& account_;
+  std::string authorization_;
+  std::optional<std::string> origin_;
+  bool refused_ = false;
+};
+
+bool has_event(const std::string& answer) { return answer.find("BEGIN:VEVENT") != std::string::npos; }
+
+std::string percent_encoded(const std::string& s) {
+  char* escaped = curl_easy_escape(nullptr, s.data(), static_cast<int>(s.size()));
+  std::string out = escaped ? escaped : "";
+  curl_free(escaped);
+  return out;
+}
+
+}  // namespace
+
+std::string basic_authorization(const std::string& user, const std::string& pass) {
+  std::string raw = user + ":" + pass;
+  std::string b64(sodium_base64_encoded_len(raw.size(), sodium_base64_VARIANT_ORIGINAL), '\0');
+  sodium_bin2base64(b64.data(), b64.size(), reinterpret_cast<const unsigned char*>(raw.data()), raw.size(),
+                    sodium_base64_VARIANT_ORIGINAL);
+  b64.resize(b64.find('\0'));
+  return "Basic " + b64;
+}
+
+std::string caldav_time(std::chrono::system_clock::time_point t) {
+  std::time_t seconds = std::chrono::system_clock::to_time_t(t);
+  std::tm utc{};
+  gmtime_r(&seconds, &utc);
+  char out[20];
+  std::strftime(out, sizeof out, "%Y%m%dT%H%M%SZ", &utc);
+  return out;
+}
+
+Json fetch_caldav(HttpTransport& transport, const CaldavAccount& account, std::chrono::system_clock::time_point now) {
+  using namespace std::chrono_literals;
+  Fetch fetch(transport, account);
+  const std::string& base = account.base;
+  const std::string full_query = std::string(kEventQueryHead) + R"(<C:comp-filter name="VEVENT"/>)" + kEventQueryTail;
+  const std::string ranged_query = std::string(kEventQueryHead) + R"(<C:comp-filter name="VEVENT"><C:time-range start=")" +
+                                   caldav_time(now - 24h) + R"(" end=")" + caldav_time(now + 96h) +
+                                   R"("/></C:comp-filter>)" + kEventQueryTail;
+
+  std::string principal = base + "/";
+  std::string p = fetch.req(base + "/", "PROPFIND", "0", kPrincipalQuery);
+  if (auto m = principal_pattern().first_group(p)) principal = fetch.res(trim(*m));
+
+  std::string home = principal;
+  std::string h = fetch.req(principal, "PROPFIND", "0", kHomeQuery);
+  if (auto m = home_pattern().first_group(h)) home = fetch.res(trim(*m));
+
+  std::vector<std::string> calendars = fetch.calendars_in(fetch.req(home, "PROPFIND", "1", kCollectionQuery), home);
+  if (calendars.empty()) {
+    for (const std::string& fallback : {base + "/calendars/", base + "/calendars/" + percent_encoded(account.user) + "/"}) {
+      calendars = fetch.calendars_in(fetch.req(fallback, "PROPFIND", "1", kCollectionQuery), fallback);
+      if (!calendars.empty()) break;
+    }
+  }
+  if (calendars.empty()) calendars.push_back(home);
+
+  std::string output;
+  for (const std::string& calendar : calendars) {
+    std::string r = fetch.req(calendar, "REPORT", "1", ranged_query);
+    if (!has_event(r)) {
+      std::string f = fetch.req(calendar, "REPORT", "1", full_query);
+      if (has_event(f)) r = f;
+    }
+    if (!has_event(r)) {
+      auto hrefs = fetch.event_addresses_in(r, calendar);
+      if (hrefs.empty()) hrefs = fetch.event_addresses_in(fetch.req(calendar, "PROPFIND", "1", kTagQuery), calendar);
+      if (!hrefs.empty()) {
+        std::string multiget = kMultigetHead;
+        for (const std::string& href : hrefs) multiget += "<D:href>" + href + "</D:href>\n";
+        multiget += kMultigetTail;
+        r = fetch.req(calendar, "REPORT", "1", multiget);
+      }
+    }
+    output += r + "\n";
+  }
+  if (fetch.refused()) return Json{{"ics", ""}, {"error", kCredentialsError}};
+  return Json{{"ics", output + "\n"}, {"error", ""}};
+}
+
+}  // namespace tafu

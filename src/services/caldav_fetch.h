@@ -1,0 +1,27 @@
+#pragma once
+// The Feishu calendar fetch behind "sync_feishu_caldav": discovers the user's calendars the
+// standard CalDAV way, asks each for its events around now with fallbacks, and answers {ics, error}.
+#include <chrono>
+#include <string>
+
+#include "json.h"
+#include "services/http_transport.h"
+
+namespace tafu {
+
+inline constexpr std::chrono::milliseconds kCaldavTimeout{12000};
+inline constexpr size_t kMaxMultigetEvents = 120;
+
+struct CaldavAccount {
+  std::string base;  // scheme and host, no trailing slash
+  std::string user;
+  std::string pass;
+};
+
+Json fetch_caldav(HttpTransport& transport, const CaldavAccount& account, std::chrono::system_clock::time_point now);
+
+// Exposed for the tests.
+std::string basic_authorization(const std::string& user, const std::string& pass);
+std::string caldav_time(std::chrono::system_clock::time_point t);  // yyyyMMddTHHmmssZ, UTC
+
+}  // namespace tafu

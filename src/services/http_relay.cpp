@@ -1,0 +1,71 @@
+#include "services/http_relay.h"
+
+#include <algorithm>
+#include <cctype>
+
+#include "services/text.h"
+
+namespace tafu {
+
+namespace {
+
+std::string lower(std::string_view s) {
+  std::string out(s);
+  for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return out;
+}
+
+// RFC 9110 token characters.
+bool is_token(std::string_view s) {
+  if (s.empty()) return false;
+  return std::all_of(s.begin(), s.end(), [](char c) {
+    return std::isalnum(static_cast<unsigned char>(c)) || std::string_view("!#$%&'*+-.^_`|~").find(c) != std::string_view::npos;
+  });
+}
+
+bool has_line_break_or_nul(std::string_view s) { return s.find_first_of(std::string_view("\r\n\0", 3)) != s.npos; }
+
+// Headers the transport manages itself (as the request object of the original relay did, which
+// refused them through its header collection): the page's values for them are skipped.
+bool is_managed_header(std::string_view name) {
+  static const char* const managed[] = {"accept",     "connection", "content-length",    "date",  "expect",
+                                        "host",       "if-modified-since", "proxy-connection", "range", "referer",
+                                        "transfer-encoding", "user-agent"};
+  std::string n = lower(name);
+  return std::any_of(std::begin(managed), std::end(managed), [&](const char* m) { return n == m; });
+}
+
+}  // namespace
+
+std::optional<HttpExchange> relay_exchange(const HttpRequest& request) {
+  if (!is_http_url(request.url) || has_line_break_or_nul(request.url) || !is_token(request.method)) return std::nullopt;
+  HttpExchange exchange;
+  exchange.url = request.url;
+  exchange.method = request.method;
+  exchange.timeout = kRelayTimeout;
+  for (const auto& [name, value] : request.headers) {
+    // A header that could not be sent as given is skipped; the others still go.
+    if (!is_token(name) || has_line_break_or_nul(value) || is_managed_header(name)) continue;
+    exchange.headers.emplace_back(lower(name) == "content-type" ? "Content-Type" : name, value);
+  }
+  if (request.body && !request.body->empty() && lower(request.method) != "get") exchange.body = request.body;
+  return exchange;
+}
+
+Json relay_record(const HttpResponse& response) {
+  // Success is the transfer's outcome, never a marker searched for in the body.
+  if (!response.completed || response.status < 200 || response.status > 299) return http_failure_record();
+  std::string_view body = response.body;
+  if (body.substr(0, 3) == "\xEF\xBB\xBF") body.remove_prefix(3);  // a byte-order mark is not text
+  std::string text = to_valid_utf8(body);
+  if (is_blank(text)) return http_failure_record();
+  return Json{{"ok", true}, {"status", 200}, {"text", text + "\n"}, {"error", ""}};
+}
+
+Json relay_http(HttpTransport& transport, const HttpRequest& request) {
+  auto exchange = relay_exchange(request);
+  if (!exchange) return http_failure_record();
+  return relay_record(transport.exchange(*exchange));
+}
+
+}  // namespace tafu

@@ -1,0 +1,40 @@
+#pragma once
+// One HTTP exchange, behind an interface: the services' algorithms run against a fake in the unit
+// tests and against libcurl (curl_transport.h) for real.
+#include <chrono>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace tafu {
+
+struct HttpExchange {
+  std::string url;
+  std::string method;
+  std::vector<std::pair<std::string, std::string>> headers;  // sent as given, in order
+  std::optional<std::string> body;
+  // Limit for the answer to start, and again for any silence while it is read.
+  std::chrono::milliseconds timeout{15000};
+  bool follow_redirects = true;
+  // When set, the body is handed over in pieces instead of kept; returning false aborts.
+  std::function<bool(std::string_view)> body_sink;
+};
+
+struct HttpResponse {
+  bool completed = false;  // a whole answer arrived (any status)
+  long status = 0;         // the final answer's status, 0 when none
+  std::string body;        // unless a sink took it
+  std::string failure;     // why the transfer did not complete, for diagnostics only
+};
+
+class HttpTransport {
+ public:
+  virtual ~HttpTransport() = default;
+  // Blocks until the exchange ends; safe to call from several threads at once.
+  virtual HttpResponse exchange(const HttpExchange& request) = 0;
+};
+
+}  // namespace tafu

@@ -1,0 +1,127 @@
+#include "services/native_services.h"
+
+#include <filesystem>
+#include <mutex>
+#include <thread>
+
+#include "build_settings.h"
+#include "services/caldav_fetch.h"
+#include "services/http_relay.h"
+
+namespace tafu {
+
+struct NativeServices::Shared {
+  std::mutex mutex;
+  bool alive = true;
+  Platform* platform;
+  std::shared_ptr<HttpTransport> transport;
+  std::shared_ptr<ProcessRunner> runner;
+  std::shared_ptr<FeedingDesktop> desktop;
+  ServiceSettings settings;
+
+  // Runs `fn` only while the services still exist; the destructor waits for a running one.
+  template <typename F>
+  void complete(F fn) {
+    std::lock_guard lock(mutex);
+    if (alive) fn();
+  }
+};
+
+namespace {
+
+// Each job gets a thread of its own: HTTP calls wait on the network, feeding waits on the user.
+template <typename F>
+void on_worker(std::shared_ptr<NativeServices::Shared> shared, F job) {
+  std::thread([shared = std::move(shared), job = std::move(job)]() mutable { job(*shared); }).detach();
+}
+
+// Feeding emits its event through a platform that only lives as long as the services.
+class GuardedPlatform : public Platform {
+ public:
+  explicit GuardedPlatform(NativeServices::Shared& shared) : shared_(shared) {}
+  void post_to_main(std::function<void()> fn) override {
+    shared_.complete([&] { shared_.platform->post_to_main(std::move(fn)); });
+  }
+  void evaluate_script(const std::string& script) override {
+    shared_.complete([&] { shared_.platform->evaluate_script(script); });
+  }
+  // Feeding needs nothing else of the window.
+  void quit(int) override {}
+  void set_click_through(bool) override {}
+  bool move_window(Point) override { return false; }
+  bool resize_window(int, int) override { return false; }
+  std::optional<Point> window_position() override { return std::nullopt; }
+  double scale_factor() override { return 1.0; }
+  void show_window() override {}
+  void hide_window() override {}
+  std::optional<std::vector<Rect>> screen_work_areas() override { return std::nullopt; }
+  std::optional<Rect> primary_work_area() override { return std::nullopt; }
+
+ private:
+  NativeServices::Shared& shared_;
+};
+
+void feed(NativeServices::Shared& shared, const std::vector<std::string>& paths) {
+  if (!shared.desktop) return;
+  GuardedPlatform platform(shared);
+  feed_paths(*shared.desktop, platform, paths);
+}
+
+}  // namespace
+
+ServiceSettings built_in_service_settings() {
+  std::error_code failed;
+  return {kFeishuCaldavBase, {kUpdatePublicKey, std::filesystem::temp_directory_path(failed).string()}};
+}
+
+NativeServices::NativeServices(Platform& platform, std::shared_ptr<HttpTransport> transport,
+                               std::shared_ptr<ProcessRunner> runner, std::shared_ptr<FeedingDesktop> desktop,
+                               ServiceSettings settings)
+    : shared_(std::make_shared<Shared>()) {
+  shared_->platform = &platform;
+  shared_->transport = std::move(transport);
+  shared_->runner = std::move(runner);
+  shared_->desktop = std::move(desktop);
+  shared_->settings = std::move(settings);
+}
+
+NativeServices::~NativeServices() {
+  std::lock_guard lock(shared_->mutex);
+  shared_->alive = false;
+}
+
+void NativeServices::http_request(HttpRequest request, JsonDone done) {
+  on_worker(shared_, [request = std::move(request), done = std::move(done)](Shared& s) {
+    Json record = relay_http(*s.transport, request);
+    s.complete([&] { done(std::move(record)); });
+  });
+}
+
+void NativeServices::sync_feishu_caldav(std::string user, std::string pass, JsonDone done) {
+  on_worker(shared_, [user = std::move(user), pass = std::move(pass), done = std::move(done)](Shared& s) {
+    Json record = fetch_caldav(*s.transport, {s.settings.caldav_base, user, pass}, std::chrono::system_clock::now());
+    s.complete([&] { done(std::move(record)); });
+  });
+}
+
+void NativeServices::pick_files_to_eat() {
+  on_worker(shared_, [](Shared& s) {
+    if (!s.desktop) return;
+    feed(s, s.desktop->choose_files(kPickFilesTitle));
+  });
+}
+
+void NativeServices::feed_dropped(std::vector<std::string> paths) {
+  on_worker(shared_, [paths = std::move(paths)](Shared& s) { feed(s, paths); });
+}
+
+void NativeServices::perform_self_update(std::string url, std::function<void(VoidResult)> done) {
+  on_worker(shared_, [url = std::move(url), done = std::move(done)](Shared& s) {
+    VoidResult outcome = perform_update(*s.transport, *s.runner, s.settings.update, url);
+    // The page only ever sees the fixed failure text.
+    VoidResult answer = outcome.ok() ? VoidResult(Ok{}) : VoidResult(Error{self_update_failure_text()});
+    s.complete([&] { done(std::move(answer)); });
+  });
+}
+
+}  // namespace tafu

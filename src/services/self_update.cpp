@@ -1,0 +1,114 @@
+#include "services/self_update.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+
+#include "services/minisign.h"
+#include "services/text.h"
+
+namespace tafu {
+
+namespace {
+
+constexpr size_t kMaxSignatureSize = 64 * 1024;
+
+// The download folder and file; removed again unless the installer was started.
+class Staging {
+ public:
+  ~Staging() {
+    if (fd_ >= 0) ::close(fd_);
+    if (keep_) return;
+    if (!file_.empty()) ::unlink(file_.c_str());
+    if (!dir_.empty()) ::rmdir(dir_.c_str());
+  }
+
+  VoidResult create(const std::string& root) {
+    std::error_code no_temp;
+    std::string parent = root.empty() ? std::filesystem::temp_directory_path(no_temp).string() : root;
+    if (parent.empty()) return Error{"no temporary folder"};
+    std::string pattern = parent + "/tafu-update-XXXXXX";
+    if (!::mkdtemp(pattern.data())) return Error{std::string("cannot make a download folder: ") + std::strerror(errno)};
+    dir_ = pattern;  // mkdtemp makes it 0700: nobody else can put or swap a file in it
+    file_ = dir_ + "/" + kInstallerName;
+    fd_ = ::open(file_.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0700);
+    if (fd_ < 0) return Error{std::string("cannot create the installer file: ") + std::strerror(errno)};
+    return Ok{};
+  }
+
+  bool write(std::string_view data) {
+    while (!data.empty()) {
+      ssize_t n = ::write(fd_, data.data(), data.size());
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) return false;
+      data.remove_prefix(static_cast<size_t>(n));
+    }
+    return true;
+  }
+
+  // Reads the file back from the start, through the descriptor it was written with.
+  long read(unsigned char* buffer, size_t size) {
+    ssize_t n = ::pread(fd_, buffer, size, offset_);
+    if (n > 0) offset_ += n;
+    return static_cast<long>(n);
+  }
+
+  // Closes the file before it is run ("text file busy" otherwise).
+  bool close() {
+    int fd = fd_;
+    fd_ = -1;
+    return ::fsync(fd) == 0 && ::close(fd) == 0;
+  }
+
+  const std::string& file() const { return file_; }
+  void keep() { keep_ = true; }
+
+ private:
+  std::string dir_, file_;
+  int fd_ = -1;
+  off_t offset_ = 0;
+  bool keep_ = false;
+};
+
+}  // namespace
+
+VoidResult perform_update(HttpTransport& transport, ProcessRunner& runner, const UpdateSettings& settings,
+                          const std::string& url) {
+  if (!is_http_url(url)) return Error{"not an http or https address"};
+  if (settings.public_key.empty()) return Error{"no update key is built in"};
+
+  // The signature first: without one there is nothing to download.
+  HttpExchange get_signature{url + ".minisig", "GET", {}, std::nullopt, kDownloadTimeout, true, nullptr};
+  std::string signature;
+  get_signature.body_sink = [&](std::string_view piece) {
+    signature.append(piece);
+    return signature.size() <= kMaxSignatureSize;
+  };
+  HttpResponse sig = transport.exchange(get_signature);
+  if (!sig.completed || sig.status < 200 || sig.status > 299) return Error{"no signature: " + sig.failure};
+
+  Staging staging;
+  if (auto made = staging.create(settings.temp_root); !made.ok()) return made;
+  HttpExchange get_installer{url, "GET", {}, std::nullopt, kDownloadTimeout, true, nullptr};
+  get_installer.body_sink = [&](std::string_view piece) { return staging.write(piece); };
+  HttpResponse installer = transport.exchange(get_installer);
+  if (!installer.completed || installer.status < 200 || installer.status > 299)
+    return Error{"download failed: " + (installer.failure.empty() ? "status " + std::to_string(installer.status)
+                                                                  : installer.failure)};
+
+  auto verified = verify_minisign(settings.public_key, signature,
+                                  [&](unsigned char* buffer, size_t size) { return staging.read(buffer, size); });
+  if (!verified.ok()) return verified;  // the staging folder goes with the unverified file
+  if (!staging.close()) return Error{"cannot write the installer"};
+
+  auto started = runner.start_detached({staging.file(), "/S"});
+  if (!started.ok()) return started;
+  staging.keep();
+  return Ok{};
+}
+
+}  // namespace tafu

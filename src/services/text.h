@@ -1,0 +1,19 @@
+#pragma once
+// Text helpers shared by the services: bytes from outside become valid UTF-8 before they reach JSON.
+#include <string>
+#include <string_view>
+
+namespace tafu {
+
+// Every invalid UTF-8 sequence becomes U+FFFD, as a decoder that replaces errors would do.
+std::string to_valid_utf8(std::string_view bytes);
+// True when the text is empty or made only of Unicode white space.
+bool is_blank(std::string_view utf8);
+// The host name of an absolute address ("https://caldav.feishu.cn/x" -> "caldav.feishu.cn").
+std::string host_of(const std::string& url);
+// Only absolute http:// and https:// addresses (any letter case) are fetched.
+bool is_http_url(std::string_view url);
+// The last component of a path, trailing separators ignored; "" for the root.
+std::string last_path_component(std::string_view path);
+
+}  // namespace tafu

@@ -1,0 +1,118 @@
+#include "services/http_relay.h"
+
+#include <gtest/gtest.h>
+
+#include "fake_transport.h"
+
+namespace tafu {
+namespace {
+
+using testing::FakeTransport;
+using testing::header;
+
+HttpRequest request(std::string method, std::optional<std::string> body = std::nullopt,
+                    std::vector<std::pair<std::string, std::string>> headers = {}) {
+  return {"https://api.example.com/v1", std::move(method), std::move(headers), std::move(body)};
+}
+
+TEST(HttpRelay, BodyIsSentOnlyWhenNonEmptyAndNotGet) {
+  struct Case {
+    const char* name;
+    const char* method;
+    std::optional<std::string> body;
+    bool sent;
+  } cases[] = {
+      {"GET with a body", "GET", "x", false},
+      {"get in lower case with a body", "get", "x", false},
+      {"post in lower case", "post", "中文", true},
+      {"PUT", "PUT", "{}", true},
+      {"POST with an empty body", "POST", "", false},
+      {"POST without a body", "POST", std::nullopt, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto exchange = relay_exchange(request(c.method, c.body));
+    ASSERT_TRUE(exchange);
+    EXPECT_EQ(exchange->method, c.method) << "the method goes unchanged";
+    EXPECT_EQ(exchange->body.has_value(), c.sent);
+    if (c.sent) {
+      EXPECT_EQ(*exchange->body, *c.body);
+    }
+    EXPECT_EQ(exchange->timeout, std::chrono::milliseconds(15000));
+  }
+}
+
+TEST(HttpRelay, HeadersKeepTheirValuesAndSkipWhatCannotBeSent) {
+  auto exchange = relay_exchange(request("POST", "{}",
+                                         {{"Authorization", "Bearer k"},
+                                          {"CONTENT-TYPE", "application/json"},
+                                          {"User-Agent", "page"},
+                                          {"X-Bad", "a\r\nInjected: 1"},
+                                          {"Bad Name", "v"},
+                                          {"X-Nul", std::string("a\0b", 3)},
+                                          {"X-Empty", ""}}));
+  ASSERT_TRUE(exchange);
+  std::vector<std::pair<std::string, std::string>> expected = {
+      {"Authorization", "Bearer k"}, {"Content-Type", "application/json"}, {"X-Empty", ""}};
+  EXPECT_EQ(exchange->headers, expected);
+}
+
+TEST(HttpRelay, RequestsThatCannotBeSentGiveTheFailureRecord) {
+  struct Case {
+    const char* name;
+    const char* url;
+    const char* method;
+  } cases[] = {
+      {"file address", "file:///etc/passwd", "GET"},
+      {"no scheme", "example.com", "GET"},
+      {"ftp", "ftp://example.com/", "GET"},
+      {"line break in address", "http://a/\r\nX: y", "GET"},
+      {"method with a space", "http://a/", "GE T"},
+      {"method with a line break", "http://a/", "GET\r\nX: y"},
+      {"empty method", "http://a/", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    FakeTransport transport;
+    HttpRequest r{c.url, c.method, {}, std::nullopt};
+    EXPECT_EQ(relay_http(transport, r), http_failure_record());
+    EXPECT_TRUE(transport.seen().empty()) << "nothing may be sent";
+  }
+}
+
+TEST(HttpRelay, RecordFollowsTheTransfer) {
+  Json failure = http_failure_record();
+  struct Case {
+    const char* name;
+    HttpResponse response;
+    Json record;
+  } cases[] = {
+      {"200", FakeTransport::answer(200, "hi"), {{"ok", true}, {"status", 200}, {"text", "hi\n"}, {"error", ""}}},
+      {"201 with JSON", FakeTransport::answer(201, R"({"id":1})"),
+       {{"ok", true}, {"status", 200}, {"text", "{\"id\":1}\n"}, {"error", ""}}},
+      {"body with the old marker is delivered", FakeTransport::answer(200, "a __HTTP_ERR__ b"),
+       {{"ok", true}, {"status", 200}, {"text", "a __HTTP_ERR__ b\n"}, {"error", ""}}},
+      {"leading white space kept", FakeTransport::answer(200, "  x "),
+       {{"ok", true}, {"status", 200}, {"text", "  x \n"}, {"error", ""}}},
+      {"byte-order mark dropped", FakeTransport::answer(200, "\xEF\xBB\xBFok"),
+       {{"ok", true}, {"status", 200}, {"text", "ok\n"}, {"error", ""}}},
+      {"invalid bytes replaced", FakeTransport::answer(200, "a\xFFz"),
+       {{"ok", true}, {"status", 200}, {"text", "a\xEF\xBF\xBDz\n"}, {"error", ""}}},
+      {"401 with a JSON body", FakeTransport::answer(401, R"({"error":"bad key"})"), failure},
+      {"500", FakeTransport::answer(500, "oops"), failure},
+      {"204 empty", FakeTransport::answer(204, ""), failure},
+      {"200 white space only", FakeTransport::answer(200, " \r\n\xE3\x80\x80"), failure},
+      {"302 not followed", FakeTransport::answer(302, "moved"), failure},
+      {"refused", FakeTransport::unreachable(), failure},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    FakeTransport transport([&](const HttpExchange&) { return c.response; });
+    Json record = relay_http(transport, request("GET"));
+    EXPECT_EQ(record, c.record);
+    EXPECT_EQ(to_json_text(record).substr(0, 6), R"({"ok":)") << "members in order ok, status, text, error";
+  }
+}
+
+}  // namespace
+}  // namespace tafu

@@ -1,0 +1,144 @@
+#include "services/self_update.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "fake_transport.h"
+#include "minisign_signer.h"
+
+namespace tafu {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::FakeTransport;
+using testing::MinisignSigner;
+
+class RecordingRunner : public ProcessRunner {
+ public:
+  Result<std::string> run_captured(const std::vector<std::string>&, const std::optional<Json>&) override {
+    return Error{"unused"};
+  }
+  Result<int> run_for_status(const std::vector<std::string>&, const std::optional<Json>&) override {
+    return Error{"unused"};
+  }
+  VoidResult start_detached(const std::vector<std::string>& argv) override {
+    started.push_back(argv);
+    if (!argv.empty()) {
+      std::ifstream in(argv[0], std::ios::binary);
+      std::stringstream content;
+      content << in.rdbuf();
+      started_content = content.str();
+      struct stat st {};
+      ::stat(argv[0].c_str(), &st);
+      file_mode = st.st_mode & 0777;
+      ::stat(fs::path(argv[0]).parent_path().c_str(), &st);
+      dir_mode = st.st_mode & 0777;
+    }
+    if (refuse) return Error{"cannot start"};
+    return Ok{};
+  }
+  std::vector<std::vector<std::string>> started;
+  std::string started_content;
+  unsigned file_mode = 0, dir_mode = 0;
+  bool refuse = false;
+};
+
+class SelfUpdateTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    root = fs::path(::testing::TempDir()) / ("self-update-" + std::to_string(::getpid()) + "-" +
+                                             ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(root);
+    fs::create_directories(root);
+  }
+  void TearDown() override { fs::remove_all(root); }
+  size_t entries() { return std::distance(fs::directory_iterator(root), fs::directory_iterator()); }
+
+  fs::path root;
+  MinisignSigner key{3};
+  const std::string installer = "#!/bin/sh\necho updated\n";
+};
+
+TEST_F(SelfUpdateTest, StartsExactlyTheVerifiedFileWithSilentSwitch) {
+  FakeTransport transport([&](const HttpExchange& e) {
+    if (e.url == "https://dl.example.com/setup.exe.minisig") return FakeTransport::answer(200, key.sign(installer));
+    if (e.url == "https://dl.example.com/setup.exe") return FakeTransport::answer(200, installer);
+    return FakeTransport::answer(404, "");
+  });
+  RecordingRunner runner;
+  VoidResult outcome =
+      perform_update(transport, runner, {key.public_key_line(), root.string()}, "https://dl.example.com/setup.exe");
+  ASSERT_TRUE(outcome.ok()) << outcome.error();
+  ASSERT_EQ(runner.started.size(), 1u);
+  EXPECT_EQ(runner.started[0][1], "/S");
+  EXPECT_EQ(runner.started[0].size(), 2u);
+  EXPECT_EQ(fs::path(runner.started[0][0]).filename(), "tafu-update-setup.exe");
+  EXPECT_EQ(fs::path(runner.started[0][0]).parent_path().parent_path(), root);
+  EXPECT_EQ(runner.started_content, installer);
+  EXPECT_EQ(runner.dir_mode, 0700u) << "the download folder is private";
+  EXPECT_EQ(runner.file_mode, 0700u);
+  for (const auto& e : transport.seen()) EXPECT_EQ(e.timeout, std::chrono::milliseconds(30000));
+}
+
+TEST_F(SelfUpdateTest, FailuresStartNothingAndLeaveNothing) {
+  MinisignSigner other(90);
+  struct Case {
+    const char* name;
+    std::string url;
+    std::string public_key;
+    FakeTransport::Handler server;
+    bool runner_refuses = false;
+  } cases[] = {
+      {"wrong key", "https://dl/setup.exe", key.public_key_line(),
+       [&](const HttpExchange& e) {
+         return FakeTransport::answer(200, e.url.ends_with(".minisig") ? other.sign(installer) : installer);
+       }},
+      {"tampered file", "https://dl/setup.exe", key.public_key_line(),
+       [&](const HttpExchange& e) {
+         return FakeTransport::answer(200, e.url.ends_with(".minisig") ? key.sign(installer) : installer + "rm -rf ~\n");
+       }},
+      {"missing signature", "https://dl/setup.exe", key.public_key_line(),
+       [&](const HttpExchange& e) {
+         return e.url.ends_with(".minisig") ? FakeTransport::answer(404, "not found") : FakeTransport::answer(200, installer);
+       }},
+      {"HTTP error on the installer", "https://dl/setup.exe", key.public_key_line(),
+       [&](const HttpExchange& e) {
+         return e.url.ends_with(".minisig") ? FakeTransport::answer(200, key.sign(installer))
+                                            : FakeTransport::answer(500, installer);
+       }},
+      {"no network", "https://dl/setup.exe", key.public_key_line(),
+       [&](const HttpExchange&) { return FakeTransport::unreachable(); }},
+      {"no key built in", "https://dl/setup.exe", "",
+       [&](const HttpExchange& e) {
+         return FakeTransport::answer(200, e.url.ends_with(".minisig") ? key.sign(installer) : installer);
+       }},
+      {"not http", "file:///bin/sh", key.public_key_line(),
+       [&](const HttpExchange& e) {
+         return FakeTransport::answer(200, e.url.ends_with(".minisig") ? key.sign(installer) : installer);
+       }},
+      {"installer cannot start", "https://dl/setup.exe", key.public_key_line(),
+       [&](const HttpExchange& e) {
+         return FakeTransport::answer(200, e.url.ends_with(".minisig") ? key.sign(installer) : installer);
+       },
+       true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    FakeTransport transport(c.server);
+    RecordingRunner runner;
+    runner.refuse = c.runner_refuses;
+    VoidResult outcome = perform_update(transport, runner, {c.public_key, root.string()}, c.url);
+    EXPECT_FALSE(outcome.ok());
+    if (!c.runner_refuses) {
+      EXPECT_TRUE(runner.started.empty()) << "an unverified file is never started";
+    }
+    EXPECT_EQ(entries(), 0u) << "the download is removed";
+  }
+}
+
+}  // namespace
+}  // namespace tafu
