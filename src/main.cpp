@@ -1,6 +1,7 @@
 // Start-up of the pet: the shared record, the overlay window with its page, then the setup step.
 #include <X11/Xlib.h>
 #include <gtk/gtk.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -11,8 +12,12 @@
 #include "platform/linux/linux_platform.h"
 #include "platform/linux/secret_store.h"
 #include "platform/linux/services/linux_services.h"
+#include "platform/linux/tray_indicator.h"
+#include "platform/linux/x11_desktop.h"
 #include "screens.h"
 #include "services/services.h"
+#include "tray/tray_menu.h"
+#include "watcher/desktop_watcher.h"
 
 #ifdef TAFU_TEST_CONTROL
 #include "platform/linux/test_control.h"
@@ -71,16 +76,22 @@ int main(int argc, char** argv) {
   auto services = tafu::make_linux_services(platform);
   tafu::Host host(platform, secrets, *services);
 
-  auto created = platform.create_window(
-      [&host](const std::string& message, std::function<void(std::string)> reply) {
-        answer_page(host, message, std::move(reply));
-      });
+  auto created = platform.create_window([&host](const std::string& message, std::function<void(std::string)> reply) {
+    answer_page(host, message, std::move(reply));
+  });
   if (!created.ok()) return fail(created.error());
   tafu::feed_dropped_files(platform, *services);
 
   // Setup step, once the window exists.
   tafu::place_on_primary_screen(platform);
   platform.set_click_through(true);
+  auto tray =
+      tafu::create_tray_icon([&host](const std::string& id) { tafu::handle_tray_item(host.platform, host.state, id); });
+  if (!tray.ok()) return fail(tray.error());
+  // Declared after the platform, so the threads are stopped before it goes away.
+  tafu::SystemClock watcher_clock;
+  tafu::DesktopWatcher watcher(platform, host.state, tafu::x11_desktop_probes(tafu::overlay_handle(platform)),
+                               watcher_clock, getpid());
 
 #ifdef TAFU_TEST_CONTROL
   tafu::start_test_control(platform);

@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "app_identity.h"
+#include "platform/linux/monitors.h"
 #include "platform/linux/web_view.h"
 
 namespace tafu {
@@ -134,37 +135,9 @@ void LinuxPlatform::hide_window() {
   if (window_) gtk_widget_hide(GTK_WIDGET(window_));
 }
 
-namespace {
-Rect physical_work_area(GdkMonitor* monitor) {
-  GdkRectangle area;
-  gdk_monitor_get_workarea(monitor, &area);
-  int s = gdk_monitor_get_scale_factor(monitor);
-  return {area.x * s, area.y * s, area.width * s, area.height * s};
-}
-}  // namespace
+std::optional<std::vector<Rect>> LinuxPlatform::screen_work_areas() { return monitor_work_areas(); }
 
-std::optional<std::vector<Rect>> LinuxPlatform::screen_work_areas() {
-  GdkDisplay* display = gdk_display_get_default();
-  if (!display) return std::nullopt;
-  std::vector<Rect> out;
-  for (int i = 0, n = gdk_display_get_n_monitors(display); i < n; ++i)
-    out.push_back(physical_work_area(gdk_display_get_monitor(display, i)));
-  return out;
-}
-
-std::optional<Rect> LinuxPlatform::primary_work_area() {
-  // The primary screen is the one that contains the desktop origin.
-  GdkDisplay* display = gdk_display_get_default();
-  if (!display) return std::nullopt;
-  for (int i = 0, n = gdk_display_get_n_monitors(display); i < n; ++i) {
-    GdkMonitor* monitor = gdk_display_get_monitor(display, i);
-    GdkRectangle geometry;
-    gdk_monitor_get_geometry(monitor, &geometry);
-    if (geometry.x <= 0 && 0 < geometry.x + geometry.width && geometry.y <= 0 && 0 < geometry.y + geometry.height)
-      return physical_work_area(monitor);
-  }
-  return std::nullopt;
-}
+std::optional<Rect> LinuxPlatform::primary_work_area() { return primary_monitor_work_area(); }
 
 void LinuxPlatform::evaluate_script(const std::string& script) {
   if (!web_view_ || !page_ready_) return;

@@ -1,0 +1,130 @@
+#include "platform/linux/monitors.h"
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <gdk/gdkx.h>
+#include <gtk/gtk.h>
+
+#include "screens.h"
+
+namespace tafu {
+
+namespace {
+
+Rect scaled(const GdkRectangle& r, int s) { return {r.x * s, r.y * s, r.width * s, r.height * s}; }
+
+bool contains_origin(const GdkRectangle& r) { return r.x <= 0 && 0 < r.x + r.width && r.y <= 0 && 0 < r.y + r.height; }
+
+std::vector<unsigned long> cardinals(Display* display, Window window, Atom property, Atom type, long max_items) {
+  Atom actual_type = None;
+  int format = 0;
+  unsigned long count = 0, remaining = 0;
+  unsigned char* data = nullptr;
+  std::vector<unsigned long> out;
+  if (XGetWindowProperty(display, window, property, 0, max_items, False, type, &actual_type, &format, &count,
+                         &remaining, &data) == Success &&
+      actual_type == type && format == 32 && data) {
+    auto* items = reinterpret_cast<unsigned long*>(data);
+    out.assign(items, items + count);
+  }
+  if (data) XFree(data);
+  return out;
+}
+
+// The reservations of every managed window (docks and panels), from _NET_WM_STRUT_PARTIAL or the
+// older _NET_WM_STRUT, which spans whole edges.
+std::vector<Strut> docked_struts(GdkDisplay* gdk_display, int desktop_width, int desktop_height) {
+  std::vector<Strut> out;
+  if (!GDK_IS_X11_DISPLAY(gdk_display)) return out;
+  Display* display = gdk_x11_display_get_xdisplay(gdk_display);
+  Window root = DefaultRootWindow(display);
+  Atom client_list = XInternAtom(display, "_NET_CLIENT_LIST", False);
+  Atom strut_partial = XInternAtom(display, "_NET_WM_STRUT_PARTIAL", False);
+  Atom strut_full = XInternAtom(display, "_NET_WM_STRUT", False);
+  // A listed window can vanish before it is read.
+  gdk_x11_display_error_trap_push(gdk_display);
+  for (unsigned long window : cardinals(display, root, client_list, XA_WINDOW, 4096)) {
+    auto v = cardinals(display, window, strut_partial, XA_CARDINAL, 12);
+    Strut s;
+    if (v.size() == 12) {
+      s = {static_cast<int>(v[0]), static_cast<int>(v[1]), static_cast<int>(v[2]),  static_cast<int>(v[3]),
+           static_cast<int>(v[4]), static_cast<int>(v[5]), static_cast<int>(v[6]),  static_cast<int>(v[7]),
+           static_cast<int>(v[8]), static_cast<int>(v[9]), static_cast<int>(v[10]), static_cast<int>(v[11])};
+    } else if (v = cardinals(display, window, strut_full, XA_CARDINAL, 4); v.size() == 4) {
+      s = {static_cast<int>(v[0]),
+           static_cast<int>(v[1]),
+           static_cast<int>(v[2]),
+           static_cast<int>(v[3]),
+           0,
+           desktop_height - 1,
+           0,
+           desktop_height - 1,
+           0,
+           desktop_width - 1,
+           0,
+           desktop_width - 1};
+    } else {
+      continue;
+    }
+    out.push_back(s);
+  }
+  gdk_x11_display_error_trap_pop_ignored(gdk_display);
+  return out;
+}
+
+// Work areas computed the same way for every monitor of one query; the struts are read once.
+class WorkAreas {
+ public:
+  explicit WorkAreas(GdkDisplay* display) : display_(display) {}
+
+  Rect of(GdkMonitor* monitor) {
+    int s = gdk_monitor_get_scale_factor(monitor);
+    // GDK's work area is right for its primary monitor only; it is the monitor itself elsewhere.
+    if (gdk_monitor_is_primary(monitor)) {
+      GdkRectangle area;
+      gdk_monitor_get_workarea(monitor, &area);
+      return scaled(area, s);
+    }
+    GdkRectangle geometry;
+    gdk_monitor_get_geometry(monitor, &geometry);
+    GdkScreen* screen = gdk_display_get_default_screen(display_);
+    if (!GDK_IS_X11_SCREEN(screen)) return scaled(geometry, s);
+    // X measures struts from the edges of the whole desktop, in device pixels.
+    Screen* x_screen = gdk_x11_screen_get_xscreen(screen);
+    int width = WidthOfScreen(x_screen), height = HeightOfScreen(x_screen);
+    if (!struts_) struts_ = docked_struts(display_, width, height);
+    return work_area_within(scaled(geometry, s), width, height, *struts_);
+  }
+
+ private:
+  GdkDisplay* display_;
+  std::optional<std::vector<Strut>> struts_;
+};
+
+}  // namespace
+
+std::optional<std::vector<Rect>> monitor_work_areas() {
+  GdkDisplay* display = gdk_display_get_default();
+  if (!display) return std::nullopt;
+  WorkAreas areas(display);
+  std::vector<Rect> out;
+  for (int i = 0, n = gdk_display_get_n_monitors(display); i < n; ++i)
+    out.push_back(areas.of(gdk_display_get_monitor(display, i)));
+  return out;
+}
+
+std::optional<Rect> primary_monitor_work_area() {
+  // The primary screen is the one that contains the desktop origin.
+  GdkDisplay* display = gdk_display_get_default();
+  if (!display) return std::nullopt;
+  WorkAreas areas(display);
+  for (int i = 0, n = gdk_display_get_n_monitors(display); i < n; ++i) {
+    GdkMonitor* monitor = gdk_display_get_monitor(display, i);
+    GdkRectangle geometry;
+    gdk_monitor_get_geometry(monitor, &geometry);
+    if (contains_origin(geometry)) return areas.of(monitor);
+  }
+  return std::nullopt;
+}
+
+}  // namespace tafu

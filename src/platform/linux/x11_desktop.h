@@ -1,0 +1,25 @@
+#pragma once
+// The desktop watcher's probes on X11. Every probe opens its own display connection on the thread
+// that makes it, never GDK's, and closes it when destroyed.
+#include <atomic>
+#include <memory>
+
+#include "watcher/desktop_watcher.h"
+
+namespace tafu {
+
+class LinuxPlatform;
+
+// The overlay as the watcher threads see it: its X window and GTK's scale factor for it, which the
+// UI thread keeps up to date.
+struct OverlayHandle {
+  unsigned long window = 0;
+  std::shared_ptr<std::atomic<int>> scale = std::make_shared<std::atomic<int>>(1);
+};
+
+// UI thread, once the window is shown.
+OverlayHandle overlay_handle(LinuxPlatform& platform);
+
+DesktopProbes x11_desktop_probes(OverlayHandle overlay);
+
+}  // namespace tafu
