@@ -5,6 +5,8 @@
 #include <gdk/gdkx.h>
 #include <gtk/gtk.h>
 
+#include <string>
+
 #include "screens.h"
 
 namespace tafu {
@@ -72,23 +74,35 @@ std::vector<Strut> docked_struts(GdkDisplay* gdk_display, int desktop_width, int
   return out;
 }
 
-// Work areas computed the same way for every monitor of one query; the struts are read once.
+// Whether the window manager publishes a work area per monitor (mutter's _GTK_WORKAREAS_D<desktop>),
+// which GDK then reports. Otherwise GDK has only EWMH's single _NET_WORKAREA rectangle, which cannot
+// describe a bar on one monitor of several: it is right for the primary monitor at best.
+bool has_per_monitor_work_areas(GdkDisplay* gdk_display) {
+  if (!GDK_IS_X11_DISPLAY(gdk_display)) return false;
+  Display* display = gdk_x11_display_get_xdisplay(gdk_display);
+  Window root = DefaultRootWindow(display);
+  auto desktop = cardinals(display, root, XInternAtom(display, "_NET_CURRENT_DESKTOP", False), XA_CARDINAL, 1);
+  std::string name = "_GTK_WORKAREAS_D" + std::to_string(desktop.empty() ? 0 : desktop[0]);
+  Atom atom = XInternAtom(display, name.c_str(), True);
+  return atom != None && !cardinals(display, root, atom, XA_CARDINAL, 4).empty();
+}
+
+// Work areas computed the same way for every monitor of one query: from the window manager's
+// per-monitor areas where it publishes them, else from the docks' struts.
 class WorkAreas {
  public:
-  explicit WorkAreas(GdkDisplay* display) : display_(display) {}
+  explicit WorkAreas(GdkDisplay* display) : display_(display), from_gdk_(has_per_monitor_work_areas(display)) {}
 
   Rect of(GdkMonitor* monitor) {
     int s = gdk_monitor_get_scale_factor(monitor);
-    // GDK's work area is right for its primary monitor only; it is the monitor itself elsewhere.
-    if (gdk_monitor_is_primary(monitor)) {
+    GdkRectangle geometry;
+    gdk_monitor_get_geometry(monitor, &geometry);
+    GdkScreen* screen = gdk_display_get_default_screen(display_);
+    if (from_gdk_ || !GDK_IS_X11_SCREEN(screen)) {
       GdkRectangle area;
       gdk_monitor_get_workarea(monitor, &area);
       return scaled(area, s);
     }
-    GdkRectangle geometry;
-    gdk_monitor_get_geometry(monitor, &geometry);
-    GdkScreen* screen = gdk_display_get_default_screen(display_);
-    if (!GDK_IS_X11_SCREEN(screen)) return scaled(geometry, s);
     // X measures struts from the edges of the whole desktop, in device pixels.
     Screen* x_screen = gdk_x11_screen_get_xscreen(screen);
     int width = WidthOfScreen(x_screen), height = HeightOfScreen(x_screen);
@@ -98,6 +112,7 @@ class WorkAreas {
 
  private:
   GdkDisplay* display_;
+  bool from_gdk_;
   std::optional<std::vector<Strut>> struts_;
 };
 

@@ -1,5 +1,7 @@
 #pragma once
 // The monitors and their work areas, physical pixels in desktop coordinates. UI thread only.
+// GDK knows the work area of the primary monitor only, unless the window manager publishes one per
+// monitor; elsewhere they are computed from the struts of the docked bars.
 #include <optional>
 #include <vector>
 
