@@ -1,22 +1,33 @@
-// Cost of one simulation step, update(dt), in headless Chromium, and what a step allocates.
+// Cost of one simulation step, update(dt), in headless Chromium, and what the step and the frame
+// allocate.
 //   node bench/engine-update.mjs
-// A busy scenario: the pet patrols the bottom edge, talks (mouth bubbles) and carries particles
-// (ink, hearts, confetti, notes, smoke, key sparks). 10,000 steps of 1/60 s are timed in blocks of
-// 50 (the page clock is too coarse for one step); the median and 95th percentile per step are
-// printed. Then, after 20,000 steps of warm-up, 60 s of simulated time (3,600 steps) run under the
-// sampling heap profiler, once calm (walking only) and once busy, and the bytes allocated are
-// printed by function, split into the engine core and the renderer's stages of the step.
+// Two scenarios: calm (the pet patrols the bottom edge) and busy (it also talks, with mouth
+// bubbles, and carries particles: ink, hearts, confetti, notes, smoke, key sparks).
+// Timing: 10,000 busy steps of 1/60 s in blocks of 50 (the page clock is too coarse for one step);
+// the median and 95th percentile per step are printed.
+// Allocation: after a warm-up of 30,000 steps (in rounds with pauses, so that the optimizing
+// compiler, which works in the background, has finished: the steady state), 60 s of simulated time
+// (3,600 steps) run under the sampling heap profiler, for the step alone and for the step followed
+// by render() on a 1920 × 1040 canvas. Bytes are split by where they were allocated: the step, new
+// particle records the step spawns (a mouth bubble while talking), render(), and the particles the
+// scenario itself spawns (not part of the step). The largest allocating functions of the step and
+// of render() follow. A calm step allocates nothing; the few hundred bytes left over a minute come
+// from rare events (a new walk target is a number stored in a field that may also hold null; the
+// seeded random source returns a boxed number where its caller was not optimized).
 import { serve, launchBrowser } from '../tests/e2e/page/harness.mjs';
+
+const STEPS = 3600;
 
 const PAGE = `<!doctype html><meta charset="utf-8"><canvas id="tafu-canvas" style="position:fixed;inset:0;width:100vw;height:100vh"></canvas>
 <script type="module">
 import { TafuPet } from '/src/engine/TafuPet.js';
 import { setRandomSource, seededRandom } from '/src/engine/random.js';
 setRandomSource(seededRandom(11));
-window.makePet = (busy) => {
+window.makePet = (busy, draw) => {
   const pet = new TafuPet(document.getElementById('tafu-canvas'), {});
   pet.sound.enabled = false;
   pet.setScale(0.68);
+  pet.resize();
   pet.setPatrolMode('bottom');
   pet.isTalking = busy;
   let i = 0;
@@ -34,10 +45,11 @@ window.makePet = (busy) => {
       if (i % 15 === 0) pet.spawnKeySpark();
     }
     pet.update(1 / 60);
+    if (draw) pet.render();
   };
 };
 window.timeSteps = (steps, block) => {
-  const step = window.makePet(true);
+  const step = window.makePet(true, false);
   for (let i = 0; i < 600; i++) step(); // warm up
   const perStep = [];
   for (let b = 0; b < steps / block; b++) {
@@ -48,10 +60,14 @@ window.timeSteps = (steps, block) => {
   perStep.sort((a, b) => a - b);
   return { median: perStep[Math.floor(perStep.length / 2)], p95: perStep[Math.floor(perStep.length * 0.95)], resolution: crossOriginIsolated };
 };
-window.prepare = (busy) => {
-  const step = window.makePet(busy);
-  // Long enough for the optimizing compiler to take over every stage: the steady state.
-  for (let i = 0; i < 20000; i++) step();
+window.prepare = async (busy, draw) => {
+  const step = window.makePet(busy, draw);
+  // The optimizing compiler runs beside the page and drops unfinished work when the profiler
+  // starts; the pauses let it finish, so that what is measured is the steady state.
+  for (let round = 0; round < 12; round++) {
+    for (let i = 0; i < 2500; i++) step();
+    await new Promise((resolve) => setTimeout(resolve, 200));
+  }
   window.runSteps = (n) => {
     for (let i = 0; i < n; i++) step();
   };
@@ -77,47 +93,83 @@ const timing = await page.evaluate(() => window.timeSteps(10000, 50));
 const cdp = await page.context().newCDPSession(page);
 await cdp.send('HeapProfiler.enable');
 
-/** Bytes allocated over 3,600 steps, by source module, with collected objects included. */
-async function allocations(busy) {
-  await page.evaluate((b) => window.prepare(b), busy);
+// Record-making functions: a new particle is allowed its record.
+const SPAWNS = /^(spawn|trigger|burst|make|add)[A-Z]/;
+
+/**
+ * The category of a call-tree node from its parent's: the scenario's own code; the engine entries
+ * it calls (the step, render, a spawn of its own); record-making calls inside the step.
+ */
+function categoryOf({ url, functionName }, parent) {
+  const engine = (url || '').includes('/src/engine/');
+  if (!parent) return (url || '').endsWith('/bench.html') ? 'scenario' : null;
+  if (parent === 'scenario' && engine) {
+    // The profile may leave out a frame the optimizer inlined, so the step's stages and the
+    // drawing functions can appear right under the scenario.
+    if (SPAWNS.test(functionName)) return 'scenario spawns';
+    const drawing = functionName === 'render' || (url.includes('/engine/render/') && !functionName.startsWith('update'));
+    return drawing ? 'render' : 'step';
+  }
+  if (parent === 'step' && engine && SPAWNS.test(functionName)) return 'step spawns';
+  return parent;
+}
+
+/** Bytes allocated over 3,600 steps by category and by allocating function, collected objects included. */
+async function allocations(busy, draw) {
+  await page.evaluate(([b, d]) => window.prepare(b, d), [busy, draw]);
   await cdp.send('HeapProfiler.collectGarbage');
   await cdp.send('HeapProfiler.startSampling', {
     samplingInterval: 16,
     includeObjectsCollectedByMajorGC: true,
     includeObjectsCollectedByMinorGC: true,
   });
-  await page.evaluate(() => window.runSteps(3600));
+  await page.evaluate((n) => window.runSteps(n), STEPS);
   const { profile } = await cdp.send('HeapProfiler.stopSampling');
-  // Allocations by the allocating function, marked "via renderer" when a renderer stage called it.
+  const totals = { step: 0, 'step spawns': 0, render: 0, 'scenario spawns': 0 };
   const byFunction = {};
-  const walk = (node, viaRenderer) => {
-    const url = node.callFrame.url || '';
-    const engine = url.includes('/src/engine/');
-    const module = engine ? url.slice(url.indexOf('/src/engine/') + 12) : '';
-    const via = viaRenderer || module.startsWith('render/');
-    if (node.selfSize && engine) {
-      const key = `${via ? 'renderer stage' : 'engine core'}: ${module} ${node.callFrame.functionName}`;
-      byFunction[key] = (byFunction[key] || 0) + node.selfSize;
+  const walk = (node, parent) => {
+    const category = categoryOf(node.callFrame, parent);
+    if (node.selfSize && category && category !== 'scenario') {
+      totals[category] += node.selfSize;
+      if (category === 'step' || category === 'render') {
+        const { url, functionName } = node.callFrame;
+        const at = url.indexOf('/src/engine/');
+        const key = `${category}: ${at >= 0 ? url.slice(at + 12) : '(built-in)'} ${functionName || '(anonymous)'}`;
+        byFunction[key] = (byFunction[key] || 0) + node.selfSize;
+      }
     }
-    for (const child of node.children) walk(child, via);
+    for (const child of node.children) walk(child, category);
   };
-  walk(profile.head, false);
-  return byFunction;
+  walk(profile.head, null);
+  return { totals, byFunction };
 }
 
-const calm = await allocations(false);
-const busy = await allocations(true);
+const runs = [];
+for (const [name, busy, draw] of [
+  ['calm, step', false, false],
+  ['busy, step', true, false],
+  ['calm, step + render', false, true],
+  ['busy, step + render', true, true],
+]) {
+  runs.push({ name, ...(await allocations(busy, draw)) });
+}
 await browser.close();
 await server.close();
 
-const sum = (o, pick = () => true) => Object.entries(o).reduce((a, [k, v]) => a + (pick(k) ? v : 0), 0);
-const core = (k) => k.startsWith('engine core');
+const kb = (v) => (v >= 10240 ? `${(v / 1024).toFixed(0)} KB` : `${v} B`).padStart(8);
 console.log(`update(dt), busy scenario, 10,000 steps in blocks of 50 (fine clock: ${timing.resolution})`);
 console.log(`  median ${(timing.median * 1000).toFixed(2)} µs per step   p95 ${(timing.p95 * 1000).toFixed(2)} µs   (aim: under 50 µs)`);
-console.log('bytes allocated over 60 s of simulated time (3,600 steps), sampled every 16 bytes:');
-console.log(`  calm (walking):   engine core ${sum(calm, core)} B, renderer stages ${sum(calm, (k) => !core(k))} B`);
-console.log(`  busy:             engine core ${sum(busy, core)} B, renderer stages ${sum(busy, (k) => !core(k))} B`);
-for (const [name, o] of [['calm', calm], ['busy', busy]]) {
-  const rows = Object.entries(o).sort((a, b) => b[1] - a[1]);
-  for (const [k, v] of rows) console.log(`  ${name}  ${k}  ${v} B`);
+console.log(`bytes allocated per 60 s of simulated time (${STEPS} steps, steady state, sampled every 16 bytes; aim: step 0):`);
+console.log(`  ${'scenario'.padEnd(22)}${'step'.padStart(8)}  ${'new particles'.padStart(13)}  ${'render'.padStart(8)}  ${'spawned by the scenario'}`);
+for (const r of runs) {
+  const t = r.totals;
+  const render = r.name.includes('render') ? kb(t.render) : '       -';
+  console.log(`  ${r.name.padEnd(22)}${kb(t.step)}  ${kb(t['step spawns']).padStart(13)}  ${render}  ${kb(t['scenario spawns'])}`);
+}
+console.log('largest allocating functions (step and render, over the same 60 s):');
+for (const r of runs) {
+  const rows = Object.entries(r.byFunction)
+    .sort((a, b) => b[1] - a[1])
+    .slice(0, 8);
+  for (const [k, v] of rows) console.log(`  ${r.name.padEnd(22)}${kb(v)}  ${k}`);
 }

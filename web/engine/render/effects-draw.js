@@ -5,7 +5,7 @@ import { lerp, roundRectPath, scaleOf } from './util.js';
 
 const TAU = 2 * Math.PI;
 
-// Per-context paint that never changes: unit gradients and cached font strings.
+// Per-context paint that never changes: unit gradients.
 const paints = new WeakMap();
 function paintFor(ctx) {
   let p = paints.get(ctx);
@@ -14,22 +14,26 @@ function paintFor(ctx) {
     bubble.addColorStop(0, 'rgba(255,255,255,0.95)');
     bubble.addColorStop(0.55, 'rgba(186,230,253,0.36)');
     bubble.addColorStop(1, 'rgba(125,211,252,0.62)');
-    p = { bubble, fonts: new Map() };
+    p = { bubble };
     paints.set(ctx, p);
   }
   return p;
 }
 
-function font(ctx, size, family) {
-  const fonts = paintFor(ctx).fonts;
-  const key = size + family;
-  let f = fonts.get(key);
-  if (!f) {
-    f = `bold ${Math.round(size * 100) / 100}px ${family}`;
-    if (fonts.size > 64) fonts.clear();
-    fonts.set(key, f);
+// Font strings, one slot per kind of text, rebuilt only when its size changes (with the scale):
+// building a key or the string itself every frame would allocate.
+const fontSlots = {
+  notes: { size: -1, family: '-apple-system, sans-serif', font: '' },
+  letters: { size: -1, family: 'sans-serif', font: '' },
+  stars: { size: -1, family: 'sans-serif', font: '' },
+};
+
+function font(slot, size) {
+  if (slot.size !== size) {
+    slot.size = size;
+    slot.font = `bold ${Math.round(size * 100) / 100}px ${slot.family}`;
   }
-  return f;
+  return slot.font;
 }
 
 let heartPath = null;
@@ -86,7 +90,8 @@ export function drawInkBlots(ctx, pet) {
     const p = blotPaint(ctx, b);
     const alpha = Math.max(0, Math.min(0.92, (1.65 * b.life) / INK_BLOT_LIFE));
     ctx.save();
-    ctx.translate(lerp(b.ox, b.tx, e), lerp(b.oy, b.ty, e));
+    // lerp written out: numbers handed to a call the optimizer does not inline are boxed.
+    ctx.translate(b.ox + (b.tx - b.ox) * e, b.oy + (b.ty - b.oy) * e);
     ctx.scale(k, k);
     ctx.globalAlpha = alpha;
     ctx.fillStyle = '#07080F';
@@ -204,7 +209,7 @@ export function drawConfettiNotesSmoke(ctx, pet) {
   }
   if (notes && notes.length) {
     ctx.fillStyle = COLORS.orange;
-    ctx.font = font(ctx, 15 * s, '-apple-system, sans-serif');
+    ctx.font = font(fontSlots.notes, 15 * s);
     ctx.textAlign = 'center';
     ctx.textBaseline = 'middle';
     for (const n of notes) {
@@ -230,7 +235,7 @@ export function drawSleepLetters(ctx, pet, hx, hy, s, scale = 1) {
   const k = s * scale;
   ctx.save();
   ctx.fillStyle = INK;
-  ctx.font = font(ctx, 13 * k, 'sans-serif');
+  ctx.font = font(fontSlots.letters, 13 * k);
   ctx.textAlign = 'center';
   ctx.textBaseline = 'middle';
   for (let i = 0; i < 3; i++) {
@@ -246,7 +251,7 @@ export function drawDizzyStars(ctx, pet, hx, hy, s) {
   const t = pet.time || 0;
   ctx.save();
   ctx.fillStyle = '#F5B82E';
-  ctx.font = font(ctx, 14 * s, 'sans-serif');
+  ctx.font = font(fontSlots.stars, 14 * s);
   ctx.textAlign = 'left';
   ctx.textBaseline = 'middle';
   for (let i = 0; i < 3; i++) {

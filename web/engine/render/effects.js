@@ -1,7 +1,9 @@
 // Effect particles: spawning and ageing. Each kind lives in its own list on the pet and is walked
-// backwards so that records can be removed during the walk.
+// backwards so that records can be removed during the walk. The walks allocate nothing: each kind
+// has its own loop (one shared ageing helper would see every record shape and fall back to generic
+// property access, which boxes every number it reads), and removal shifts the list in place.
 import { random, uniform } from '../random.js';
-import { clamp, callback, headWorldPos, list, scaleOf, standingHeadPoint } from './util.js';
+import { clamp, callback, headWorldPos, list, removeAt, scaleOf, standingHeadPoint } from './util.js';
 
 export const MAX_MOUTH_BUBBLES = 14;
 export const INK_BLOT_LIFE = 6.2;
@@ -62,13 +64,6 @@ function addHearts(pet, count, spreadX, spreadY, vxMax, vyBase, life, maxLife, s
       maxLife,
       size: uniform(sizeMin, sizeMax) * sizeScale,
     });
-  }
-}
-
-function age(items, dt) {
-  for (let i = items.length - 1; i >= 0; i--) {
-    items[i].life -= dt;
-    if (items[i].life <= 0) items.splice(i, 1);
   }
 }
 
@@ -193,44 +188,54 @@ export const effectMethods = {
   /** Pat and eat hearts rise and fade (step stage 5). */
   updatePatHearts(dt) {
     const hearts = list(this, 'patHearts');
-    for (const h of hearts) {
+    for (let i = hearts.length - 1; i >= 0; i--) {
+      const h = hearts[i];
       h.x += h.vx * dt;
       h.y += h.vy * dt;
+      h.life -= dt;
+      if (h.life <= 0) removeAt(hearts, i);
     }
-    age(hearts, dt);
   },
 
   /** Bubbles, confetti, music notes and candle smoke drift (step stage 8). */
   updateParticles(dt) {
     const t = this.time || 0;
     const bubbles = list(this, 'mouthBubbles');
-    for (const b of bubbles) {
+    for (let i = bubbles.length - 1; i >= 0; i--) {
+      const b = bubbles[i];
       b.x += (b.vx + 14 * Math.sin(4.5 * t + b.seed)) * dt;
       b.y += b.vy * dt;
       b.r += b.grow * dt;
+      b.life -= dt;
+      if (b.life <= 0) removeAt(bubbles, i);
     }
-    age(bubbles, dt);
     const confetti = list(this, 'confetti');
-    for (const c of confetti) {
+    for (let i = confetti.length - 1; i >= 0; i--) {
+      const c = confetti[i];
       c.x += (c.vx + 18 * Math.sin(3.5 * t + c.seed)) * dt;
       c.y += c.vy * dt;
       c.vy += 45 * dt;
       c.rot += c.spin * dt;
+      c.life -= dt;
+      if (c.life <= 0) removeAt(confetti, i);
     }
-    age(confetti, dt);
     const notes = list(this, 'birthdayNotes');
-    for (const n of notes) {
+    for (let i = notes.length - 1; i >= 0; i--) {
+      const n = notes[i];
       n.x += (n.vx + 10 * Math.sin(4 * t + n.seed)) * dt;
       n.y += n.vy * dt;
+      n.life -= dt;
+      if (n.life <= 0) removeAt(notes, i);
     }
-    age(notes, dt);
     const smoke = list(this, 'candleSmoke');
-    for (const p of smoke) {
+    for (let i = smoke.length - 1; i >= 0; i--) {
+      const p = smoke[i];
       p.x += (p.vx + 9 * Math.sin(3 * t + p.seed)) * dt;
       p.y += p.vy * dt;
       p.r += 5 * dt;
+      p.life -= dt;
+      if (p.life <= 0) removeAt(smoke, i);
     }
-    age(smoke, dt);
   },
 
   /** Ink blots age and drip; key sparks fall (step stage 23). */
@@ -241,20 +246,26 @@ export const effectMethods = {
       b.age += dt;
       b.life -= dt;
       if (b.life <= 0) {
-        blots.splice(i, 1);
+        removeAt(blots, i);
         continue;
       }
       if (b.age >= 0.16) {
-        for (const d of b.drips) d.len = Math.min(d.max, d.len + d.speed * dt);
+        const drips = b.drips;
+        for (let k = 0; k < drips.length; k++) {
+          const d = drips[k];
+          d.len = Math.min(d.max, d.len + d.speed * dt);
+        }
       }
     }
     const sparks = list(this, 'keySparks');
-    for (const k of sparks) {
+    for (let i = sparks.length - 1; i >= 0; i--) {
+      const k = sparks[i];
       k.x += k.vx * dt;
       k.y += k.vy * dt;
       k.vy += 110 * dt;
+      k.life -= dt;
+      if (k.life <= 0) removeAt(sparks, i);
     }
-    age(sparks, dt);
   },
 
   /**

@@ -47,7 +47,10 @@ export const expressionMethods = {
     const blinkDuration = this.blinkDuration || 0.16;
     const blink = this.blinkTimer < blinkDuration ? Math.pow(Math.sin((Math.PI * this.blinkTimer) / blinkDuration), 1.4) : 0;
 
-    const stretchedFar = Math.hypot(this.headOffX || 0, (this.headOffY ?? -REST_NECK) + REST_NECK) > 72;
+    // Square roots written out: Math.hypot is a call the optimizer keeps, boxing its numbers.
+    const neckX = this.headOffX || 0;
+    const neckY = (this.headOffY ?? -REST_NECK) + REST_NECK;
+    const stretchedFar = Math.sqrt(neckX * neckX + neckY * neckY) > 72;
     const clinging = isClinging(this);
     const peeking = !clinging && isPeeking(this);
     const sa = sideAction(this, clinging, peeking);
@@ -110,7 +113,7 @@ export const expressionMethods = {
     const lookX = (stretchedFar ? this.x : this.mouseX ?? this.x) - head.x;
     const lookY = (stretchedFar ? this.y : this.mouseY ?? this.y) - head.y;
     const angle = Math.atan2(lookY, lookX) - (this.headAngle || 0);
-    const length = Math.min(4.8, Math.hypot(lookX, lookY) * 0.032);
+    const length = Math.min(4.8, Math.sqrt(lookX * lookX + lookY * lookY) * 0.032);
     let px = Math.cos(angle) * length;
     let py = Math.sin(angle) * length;
     if ((clinging || peeking) && (this.typingTimer || 0) > 0 && !this.isDragging) {

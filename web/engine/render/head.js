@@ -158,8 +158,18 @@ function drawCrying(ctx, t) {
   ctx.stroke(sh.sadEyes);
 }
 
-function drawLid(ctx, eyeX, amount, tilt, dir, rx, ry) {
+/**
+ * The lid of the left (dir 1) or right (dir −1) eye. It reads its numbers from `expr` itself:
+ * numbers handed to a call the optimizer does not inline are boxed on the heap.
+ */
+function drawLid(ctx, expr, dir) {
+  const amount = (dir > 0 ? expr.lidLeft : expr.lidRight) || 0;
   if (amount <= 0.01) return;
+  const eyeScale = expr.eyeScale ?? 1;
+  const rx = 14.5 * eyeScale;
+  const ry = 18.2 * eyeScale;
+  const tilt = expr.lidTilt || 0;
+  const eyeX = -12 * dir;
   ctx.save();
   ctx.beginPath();
   if (dir > 0) ctx.rect(-12 - 1.8 * rx, E - 1.6 * ry, 12 + 1.8 * rx, 3.2 * ry);
@@ -233,8 +243,8 @@ function drawEyes(ctx, pet, expr, t) {
     ctx.fill();
   }
 
-  drawLid(ctx, -12, expr.lidLeft || 0, expr.lidTilt || 0, 1, rx, ry);
-  drawLid(ctx, 12, expr.lidRight || 0, expr.lidTilt || 0, -1, rx, ry);
+  drawLid(ctx, expr, 1);
+  drawLid(ctx, expr, -1);
   ctx.restore();
 }
 
@@ -355,7 +365,9 @@ export function drawTHeadAndFace(pet, ctx, s) {
   if (mode === 'cry') drawCrying(ctx, t);
   else drawEyes(ctx, pet, expr, t);
 
-  const stretch = Math.hypot(pet.headOffX || 0, (pet.headOffY ?? -REST_NECK) + REST_NECK);
+  const neckX = pet.headOffX || 0;
+  const neckY = (pet.headOffY ?? -REST_NECK) + REST_NECK;
+  const stretch = Math.sqrt(neckX * neckX + neckY * neckY); // not Math.hypot, which boxes its numbers
   if (stretch > 75 || (mode === 'typing' && (pet.typingIntensity || 0) > 0.65 && !pet.isDragging)) {
     ctx.save();
     ctx.translate(0.68 * HW, T + 12 + 2 * Math.sin(8 * t));

@@ -21,7 +21,8 @@ export function computeElasticSpine(pet, hipX, hipY, headX, headY, s, out = shar
   const squash = pet.squash ?? 1;
   const dx = headX - hipX;
   const dy = headY - hipY;
-  const dist = Math.hypot(dx, dy) || 1;
+  // Square roots written out: Math.hypot is a call the optimizer keeps, boxing its numbers.
+  const dist = Math.sqrt(dx * dx + dy * dy) || 1;
   const k = Math.max(1, dist / (REST_NECK * s));
   const halfBase = 28 * s * (0.82 + 0.18 * squash);
   const halfMid = halfBase * Math.max(0.42, Math.pow(k, -0.32));
@@ -51,7 +52,7 @@ export function computeElasticSpine(pet, hipX, hipY, headX, headY, s, out = shar
     // Derivative of the cubic.
     let tx = 3 * u * u * (x1 - x0) + 6 * u * t * (x2 - x1) + 3 * t * t * (x3 - x2);
     let ty = 3 * u * u * (y1 - y0) + 6 * u * t * (y2 - y1) + 3 * t * t * (y3 - y2);
-    const len = Math.hypot(tx, ty);
+    const len = Math.sqrt(tx * tx + ty * ty);
     if (len > 1e-9) {
       tx /= len;
       ty /= len;

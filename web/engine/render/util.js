@@ -43,15 +43,28 @@ export function standingHeadPoint(pet, out) {
   return out;
 }
 
-/** `getHeadWorldPos()` when the model has it, else the standing head point. */
+/** `getHeadWorldPos(out)` when the model has it, else the standing head point; fills `out`. */
 export function headWorldPos(pet, out) {
   if (typeof pet.getHeadWorldPos === 'function') {
-    const p = pet.getHeadWorldPos();
-    out.x = p.x;
-    out.y = p.y;
+    const p = pet.getHeadWorldPos(out);
+    // A model whose getHeadWorldPos ignores `out` still gets its answer copied in.
+    if (p !== out) {
+      out.x = p.x;
+      out.y = p.y;
+    }
     return out;
   }
   return standingHeadPoint(pet, out);
+}
+
+/**
+ * Removes items[i] in place without the array splice() returns; the order of the rest is kept.
+ * For lists walked backwards, where removal happens mid-walk.
+ */
+export function removeAt(items, i) {
+  const n = items.length - 1;
+  for (let j = i; j < n; j++) items[j] = items[j + 1];
+  items.length = n;
 }
 
 export function isClinging(pet) {
