@@ -11,10 +11,15 @@
 // by render() on a 1920 × 1040 canvas. Bytes are split by where they were allocated: the step, new
 // particle records the step spawns (a mouth bubble while talking), render(), and the particles the
 // scenario itself spawns (not part of the step). The largest allocating functions of the step and
-// of render() follow. A calm step allocates nothing; the few hundred bytes left over a minute come
-// from rare events (a new walk target is a number stored in a field that may also hold null; the
-// seeded random source returns a boxed number where its caller was not optimized).
-import { serve, launchBrowser } from '../tests/e2e/page/harness.mjs';
+// of render() follow.
+// Everything is measured twice: with V8's optimizing compiler, and with its mid tier only
+// (--no-turbofan), where a page stepped at 60 Hz can stay for minutes. The mid tier boxes the
+// numbers it hands to canvas calls, so render() allocates there whatever the drawing code does.
+// A step allocates nothing in either; the few hundred bytes left over a minute come from rare
+// events (a new walk target is a number stored in a field that may also hold null; the seeded
+// random source returns a boxed number where its caller was not optimized).
+import { chromium } from 'playwright-core';
+import { serve } from '../tests/e2e/page/harness.mjs';
 
 const STEPS = 3600;
 
@@ -74,25 +79,6 @@ window.prepare = async (busy, draw) => {
 };
 </script>`;
 
-const server = await serve();
-const browser = await launchBrowser();
-const page = await browser.newPage({ viewport: { width: 1920, height: 1040 } });
-// Cross-origin isolation gives the page clock its fine resolution.
-await page.route(`${server.url}bench.html`, (route) =>
-  route.fulfill({
-    contentType: 'text/html',
-    headers: { 'Cross-Origin-Opener-Policy': 'same-origin', 'Cross-Origin-Embedder-Policy': 'require-corp' },
-    body: PAGE,
-  }),
-);
-await page.goto(`${server.url}bench.html`);
-await page.waitForFunction(() => window.timeSteps);
-
-const timing = await page.evaluate(() => window.timeSteps(10000, 50));
-
-const cdp = await page.context().newCDPSession(page);
-await cdp.send('HeapProfiler.enable');
-
 // Record-making functions: a new particle is allowed its record.
 const SPAWNS = /^(spawn|trigger|burst|make|add)[A-Z]/;
 
@@ -115,7 +101,7 @@ function categoryOf({ url, functionName }, parent) {
 }
 
 /** Bytes allocated over 3,600 steps by category and by allocating function, collected objects included. */
-async function allocations(busy, draw) {
+async function allocations(page, cdp, busy, draw) {
   await page.evaluate(([b, d]) => window.prepare(b, d), [busy, draw]);
   await cdp.send('HeapProfiler.collectGarbage');
   await cdp.send('HeapProfiler.startSampling', {
@@ -144,32 +130,67 @@ async function allocations(busy, draw) {
   return { totals, byFunction };
 }
 
-const runs = [];
-for (const [name, busy, draw] of [
-  ['calm, step', false, false],
-  ['busy, step', true, false],
-  ['calm, step + render', false, true],
-  ['busy, step + render', true, true],
-]) {
-  runs.push({ name, ...(await allocations(busy, draw)) });
+/**
+ * Opens the bench page in a fresh headless Chromium with the V8 flags `jsFlags`, times the step
+ * when asked, and measures the four allocation runs.
+ */
+async function measure(server, jsFlags, withTiming) {
+  const browser = await chromium.launch({
+    executablePath: process.env.CHROMIUM_PATH || '/usr/bin/chromium',
+    args: [
+      '--no-sandbox', '--disable-gpu', '--disable-background-networking', '--disable-component-update',
+      '--no-first-run', '--disable-sync', ...(jsFlags ? [`--js-flags=${jsFlags}`] : []),
+    ],
+  });
+  const page = await browser.newPage({ viewport: { width: 1920, height: 1040 } });
+  // Cross-origin isolation gives the page clock its fine resolution.
+  await page.route(`${server.url}bench.html`, (route) =>
+    route.fulfill({
+      contentType: 'text/html',
+      headers: { 'Cross-Origin-Opener-Policy': 'same-origin', 'Cross-Origin-Embedder-Policy': 'require-corp' },
+      body: PAGE,
+    }),
+  );
+  await page.goto(`${server.url}bench.html`);
+  await page.waitForFunction(() => window.timeSteps);
+  const timing = withTiming ? await page.evaluate(() => window.timeSteps(10000, 50)) : null;
+  const cdp = await page.context().newCDPSession(page);
+  await cdp.send('HeapProfiler.enable');
+  const runs = [];
+  for (const [name, busy, draw] of [
+    ['calm, step', false, false],
+    ['busy, step', true, false],
+    ['calm, step + render', false, true],
+    ['busy, step + render', true, true],
+  ]) {
+    runs.push({ name, ...(await allocations(page, cdp, busy, draw)) });
+  }
+  await browser.close();
+  return { timing, runs };
 }
-await browser.close();
+
+const server = await serve();
+const optimized = await measure(server, '', true);
+const midTier = await measure(server, '--no-turbofan', false);
 await server.close();
 
 const kb = (v) => (v >= 10240 ? `${(v / 1024).toFixed(0)} KB` : `${v} B`).padStart(8);
+const { timing } = optimized;
 console.log(`update(dt), busy scenario, 10,000 steps in blocks of 50 (fine clock: ${timing.resolution})`);
 console.log(`  median ${(timing.median * 1000).toFixed(2)} µs per step   p95 ${(timing.p95 * 1000).toFixed(2)} µs   (aim: under 50 µs)`);
-console.log(`bytes allocated per 60 s of simulated time (${STEPS} steps, steady state, sampled every 16 bytes; aim: step 0):`);
-console.log(`  ${'scenario'.padEnd(22)}${'step'.padStart(8)}  ${'new particles'.padStart(13)}  ${'render'.padStart(8)}  ${'spawned by the scenario'}`);
-for (const r of runs) {
-  const t = r.totals;
-  const render = r.name.includes('render') ? kb(t.render) : '       -';
-  console.log(`  ${r.name.padEnd(22)}${kb(t.step)}  ${kb(t['step spawns']).padStart(13)}  ${render}  ${kb(t['scenario spawns'])}`);
-}
-console.log('largest allocating functions (step and render, over the same 60 s):');
-for (const r of runs) {
-  const rows = Object.entries(r.byFunction)
-    .sort((a, b) => b[1] - a[1])
-    .slice(0, 8);
-  for (const [k, v] of rows) console.log(`  ${r.name.padEnd(22)}${kb(v)}  ${k}`);
+for (const [tier, { runs }] of [['optimizing compiler', optimized], ['mid tier only (--no-turbofan)', midTier]]) {
+  console.log(`bytes allocated per 60 s of simulated time (${STEPS} steps, steady state, sampled every 16 bytes), ${tier}:`);
+  console.log(`  ${'scenario'.padEnd(22)}${'step'.padStart(8)}  ${'new particles'}  ${'render'.padStart(8)}  ${'spawned by the scenario'}`);
+  for (const r of runs) {
+    const t = r.totals;
+    const render = r.name.includes('render') ? kb(t.render) : '       -';
+    console.log(`  ${r.name.padEnd(22)}${kb(t.step)}  ${kb(t['step spawns']).padStart(13)}  ${render}  ${kb(t['scenario spawns'])}`);
+  }
+  console.log(`  largest allocating functions of the step and render():`);
+  for (const r of runs) {
+    const rows = Object.entries(r.byFunction)
+      .sort((a, b) => b[1] - a[1])
+      .slice(0, 6);
+    for (const [k, v] of rows) console.log(`  ${r.name.padEnd(22)}${kb(v)}  ${k}`);
+  }
 }

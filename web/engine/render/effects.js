@@ -199,7 +199,7 @@ export const effectMethods = {
 
   /** Bubbles, confetti, music notes and candle smoke drift (step stage 8). */
   updateParticles(dt) {
-    const t = this.time || 0;
+    const t = this.time; // the step keeps it a number; `|| 0` would box it in V8's mid tier
     const bubbles = list(this, 'mouthBubbles');
     for (let i = bubbles.length - 1; i >= 0; i--) {
       const b = bubbles[i];

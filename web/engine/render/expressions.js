@@ -39,7 +39,7 @@ export const expressionMethods = {
   /** Eases lids, pupils and mouth towards the targets of the pet's situation (step stage 15). */
   updateExpressions(dt) {
     const e = exprOf(this);
-    const t = this.time || 0;
+    const t = this.time; // the step keeps it a number; `|| 0` would box it in V8's mid tier
     const mode = this.mode;
 
     this.blinkTimer = (this.blinkTimer ?? 2.6) - dt;
