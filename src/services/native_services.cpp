@@ -10,41 +10,15 @@
 
 namespace tafu {
 
-struct NativeServices::Shared {
-  std::mutex mutex;
-  bool alive = true;
-  Platform* platform;
-  std::shared_ptr<HttpTransport> transport;
-  std::shared_ptr<ProcessRunner> runner;
-  std::shared_ptr<FeedingDesktop> desktop;
-  ServiceSettings settings;
-
-  // Runs `fn` only while the services still exist; the destructor waits for a running one.
-  template <typename F>
-  void complete(F fn) {
-    std::lock_guard lock(mutex);
-    if (alive) fn();
-  }
-};
-
 namespace {
 
-// Each job gets a thread of its own: HTTP calls wait on the network, feeding waits on the user.
-template <typename F>
-void on_worker(std::shared_ptr<NativeServices::Shared> shared, F job) {
-  std::thread([shared = std::move(shared), job = std::move(job)]() mutable { job(*shared); }).detach();
-}
-
-// Feeding emits its event through a platform that only lives as long as the services.
+// What feeding emits its event through: the real platform while the services exist, nothing after.
+// Work posted through it keeps this record alive until it has run on the UI thread.
 class GuardedPlatform : public Platform {
  public:
   explicit GuardedPlatform(NativeServices::Shared& shared) : shared_(shared) {}
-  void post_to_main(std::function<void()> fn) override {
-    shared_.complete([&] { shared_.platform->post_to_main(std::move(fn)); });
-  }
-  void evaluate_script(const std::string& script) override {
-    shared_.complete([&] { shared_.platform->evaluate_script(script); });
-  }
+  void post_to_main(std::function<void()> fn) override;
+  void evaluate_script(const std::string& script) override;
   // Feeding needs nothing else of the window.
   void quit(int) override {}
   void set_click_through(bool) override {}
@@ -61,10 +35,47 @@ class GuardedPlatform : public Platform {
   NativeServices::Shared& shared_;
 };
 
+}  // namespace
+
+struct NativeServices::Shared : std::enable_shared_from_this<Shared> {
+  std::mutex mutex;
+  bool alive = true;
+  Platform* platform;
+  std::shared_ptr<HttpTransport> transport;
+  std::shared_ptr<ProcessRunner> runner;
+  std::shared_ptr<FeedingDesktop> desktop;
+  ServiceSettings settings;
+  GuardedPlatform guarded{*this};
+
+  // Runs `fn` only while the services still exist; the destructor waits for a running one.
+  template <typename F>
+  void complete(F fn) {
+    std::lock_guard lock(mutex);
+    if (alive) fn();
+  }
+};
+
+namespace {
+
+void GuardedPlatform::post_to_main(std::function<void()> fn) {
+  shared_.complete([&] {
+    shared_.platform->post_to_main([keep = shared_.shared_from_this(), fn = std::move(fn)] { fn(); });
+  });
+}
+
+void GuardedPlatform::evaluate_script(const std::string& script) {
+  shared_.complete([&] { shared_.platform->evaluate_script(script); });
+}
+
+
+// Each job gets a thread of its own: HTTP calls wait on the network, feeding waits on the user.
+template <typename F>
+void on_worker(std::shared_ptr<NativeServices::Shared> shared, F job) {
+  std::thread([shared = std::move(shared), job = std::move(job)]() mutable { job(*shared); }).detach();
+}
+
 void feed(NativeServices::Shared& shared, const std::vector<std::string>& paths) {
-  if (!shared.desktop) return;
-  GuardedPlatform platform(shared);
-  feed_paths(*shared.desktop, platform, paths);
+  if (shared.desktop) feed_paths(*shared.desktop, shared.guarded, paths);
 }
 
 }  // namespace

@@ -80,6 +80,31 @@ TEST(NativeServices, CaldavUsesTheConfiguredBase) {
   EXPECT_EQ(transport->seen().at(0).url, "https://cal.example.com/");
 }
 
+class YesDesktop : public FeedingDesktop {
+ public:
+  std::vector<std::string> choose_files(const std::string&) override { return {"/picked/one.txt"}; }
+  bool confirm(const std::string&, const std::string&) override { return true; }
+  TrashOutcome move_to_trash(const std::string&) override { return TrashOutcome::moved; }
+  void inform(const std::string&, const std::string&) override {}
+};
+
+TEST(NativeServices, FeedingEventArrivesOnTheUiThreadAfterTheWorkerHasEnded) {
+  FakePlatform platform;
+  NativeServices services(platform, std::make_shared<FakeTransport>(), std::make_shared<NullRunner>(),
+                          std::make_shared<YesDesktop>(), settings());
+  services.feed_dropped({"/x/a.txt", "/x/b.txt"});
+  services.pick_files_to_eat();
+  for (int i = 0; i < 500 && platform.scripts.size() < 2; ++i) {
+    // The work posted by the feeding workers runs here, long after they have returned.
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    platform.drain();
+  }
+  ASSERT_EQ(platform.scripts.size(), 2u);
+  std::string both = platform.scripts[0] + platform.scripts[1];
+  EXPECT_NE(both.find(R"({"count":2,"firstName":"a.txt"})"), std::string::npos) << both;
+  EXPECT_NE(both.find(R"({"count":1,"firstName":"one.txt"})"), std::string::npos) << both;
+}
+
 TEST(NativeServices, NoCompletionAfterTheServicesAreGone) {
   std::promise<void> release;
   auto released = release.get_future().share();
