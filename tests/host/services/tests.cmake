@@ -25,3 +25,9 @@ target_link_libraries(tafu_services_server_tests PRIVATE tafu_linux GTest::gtest
 gtest_discover_tests(tafu_services_server_tests
   PROPERTIES TIMEOUT 120 LABELS services
   ENVIRONMENT "XDG_DATA_HOME=${CMAKE_CURRENT_BINARY_DIR}/services-home/share")
+
+# The benchmark helper behind bench/services-*.mjs (prints figures; not a test).
+add_executable(tafu_services_bench ${PROJECT_SOURCE_DIR}/bench/services_bench.cpp)
+target_include_directories(tafu_services_bench PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/services)
+target_compile_definitions(tafu_services_bench PRIVATE TAFU_SERVICES_TEST_DIR="${CMAKE_CURRENT_SOURCE_DIR}/services")
+target_link_libraries(tafu_services_bench PRIVATE tafu_core)
