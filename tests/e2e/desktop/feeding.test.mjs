@@ -2,7 +2,7 @@
 // xdotool), the confirmation dialog, the real trash folder and the "tafu:files-eaten" event.
 import { test, describe, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { spawn } from 'node:child_process';
+import { spawn, execFile } from 'node:child_process';
 import { mkdirSync, writeFileSync, existsSync, readdirSync, readFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { startDesktop, startHost, sleep, waitFor } from './harness.mjs';
@@ -27,6 +27,32 @@ win.connect('destroy', Gtk.main_quit)
 win.show_all()
 print('ready', flush=True)
 Gtk.main()
+`;
+
+// The texts of the host's open dialogs, read through the accessibility bus.
+const dialogLabels = `
+import gi, json
+gi.require_version('Atspi', '2.0')
+from gi.repository import Atspi
+def labels(node, out):
+    if node.get_role_name() == 'label' and node.get_name():
+        out.append(node.get_name())
+    for i in range(node.get_child_count()):
+        child = node.get_child_at_index(i)
+        if child:
+            labels(child, out)
+    return out
+found = []
+desktop = Atspi.get_desktop(0)
+for i in range(desktop.get_child_count()):
+    app = desktop.get_child_at_index(i)
+    if not app or app.get_name() != 'tafu-pet-testhost':
+        continue
+    for j in range(app.get_child_count()):
+        win = app.get_child_at_index(j)
+        if win and win.get_role_name() in ('alert', 'dialog'):
+            found.append(labels(win, []))
+print(json.dumps(found))
 `;
 
 const trashDir = () => join(process.env.XDG_DATA_HOME || join(process.env.HOME, '.local', 'share'), 'Trash');
@@ -92,6 +118,14 @@ describe('feeding files', () => {
     }
   }
 
+  async function dialogTexts() {
+    const { stdout } = await new Promise((resolve, reject) => {
+      execFile('/usr/bin/python3', ['-c', dialogLabels], { env: desktop.env, timeout: 15000 }, (error, stdout) =>
+        error ? reject(error) : resolve({ stdout }));
+    });
+    return JSON.parse(stdout);
+  }
+
   async function answerDialog(keys) {
     const id = await waitFor(async () => (await desktop.x('xdotool', 'search', '--onlyvisible', '--name', '^投喂塔芙$')).trim(), 'the confirmation dialog', 15000);
     await desktop.x('xdotool', 'windowactivate', '--sync', id.split('\n')[0]);
@@ -106,6 +140,9 @@ describe('feeding files', () => {
     const names = ['a.txt', 'b.txt', "it's a \"name\".txt", '塔芙 文件.txt', 'two\nlines.txt', 'f.log', 'g'];
     const paths = makeFiles(names);
     await drop(paths);
+    const [question] = await waitFor(async () => ((await dialogTexts()).length ? dialogTexts() : null), 'the question', 15000);
+    assert.deepEqual(question, [`确定把这 7 个文件喂给塔芙并移入回收站吗？\n\n${names.slice(0, 5).join(', ')}`],
+      'the count and the first five names');
     await answerDialog('alt+y');
     const events = await waitFor(async () => ((await eaten()).length ? eaten() : null), 'the files-eaten event', 15000);
     assert.deepEqual(events, [{ count: 7, firstName: 'a.txt' }]);
