@@ -141,5 +141,16 @@ TEST(CaldavScripted, HomeWithMailboxesAndTwoCalendarsThenAListOf150Events) {
   EXPECT_EQ(count, 120u);
 }
 
+TEST(CaldavScripted, CredentialsDoNotFollowARedirectToAnotherOrigin) {
+  ScriptedServer base, elsewhere;
+  base.set_routes({{"PROPFIND /", {{"status", 301}, {"headers", {{"Location", elsewhere.url("/")}}}}}});
+  elsewhere.set_routes({{"PROPFIND /", {{"status", 207}, {"body", multistatus("")}}}});
+  CurlTransport transport;
+  fetch_caldav(transport, {base.url(), "alice", "secret"}, std::chrono::system_clock::now());
+  Json seen = elsewhere.log();
+  ASSERT_FALSE(seen.empty()) << "the redirect was followed";
+  for (const Json& e : seen) EXPECT_FALSE(e["headers"].contains("authorization")) << e.dump();
+}
+
 }  // namespace
 }  // namespace tafu

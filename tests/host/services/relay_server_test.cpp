@@ -107,6 +107,21 @@ TEST_F(RelayServerTest, BodiesAndHeadersReachTheServerAsSent) {
   EXPECT_FALSE(big["headers"].contains("expect")) << "no 100-continue round trip";
 }
 
+TEST_F(RelayServerTest, TransportEndsSilenceAfterTheHeadersAndRefusedBodies) {
+  HttpExchange stalled{server->url("/slow-body"), "GET", {}, std::nullopt, std::chrono::milliseconds(500), true, nullptr};
+  HttpResponse r = transport.exchange(stalled);
+  EXPECT_FALSE(r.completed) << "a body that stays silent past the limit ends the exchange";
+
+  HttpExchange refused{server->url("/ok"), "GET", {}, std::nullopt, std::chrono::milliseconds(5000), true,
+                       [](std::string_view) { return false; }};
+  EXPECT_FALSE(transport.exchange(refused).completed) << "a sink that cannot take the body ends the exchange";
+
+  HttpExchange fine{server->url("/ok"), "GET", {}, std::nullopt, std::chrono::milliseconds(5000), true, nullptr};
+  HttpResponse ok = transport.exchange(fine);
+  EXPECT_TRUE(ok.completed);
+  EXPECT_EQ(ok.body, "fine") << "the transport is still usable afterwards";
+}
+
 TEST_F(RelayServerTest, ServerThatNeverAnswersFailsAfterTheLimit) {
   EXPECT_EQ(relay("GET", "/silent"), http_failure_record());
 }
