@@ -35,6 +35,7 @@ class RelayServerTest : public ::testing::Test {
         {"* /marker", {{"status", 200}, {"body", "x __HTTP_ERR__ y"}}},
         {"* /silent", {{"hang", 20}}},
         {"* /slow-body", {{"status", 200}, {"body", "late but fine"}, {"pause_after_headers", 2}}},
+        {"* /stalled-body", {{"status", 200}, {"body", "too late"}, {"pause_after_headers", 6}}},
         {"* /to-file", {{"status", 302}, {"headers", {{"Location", "file:///etc/hostname"}}}}},
         {"* /to-ok", {{"status", 302}, {"headers", {{"Location", "/ok"}}}}},
         {"* /ok", {{"status", 200}, {"body", "fine"}}},
@@ -108,7 +109,7 @@ TEST_F(RelayServerTest, BodiesAndHeadersReachTheServerAsSent) {
 }
 
 TEST_F(RelayServerTest, TransportEndsSilenceAfterTheHeadersAndRefusedBodies) {
-  HttpExchange stalled{server->url("/slow-body"), "GET", {}, std::nullopt, std::chrono::milliseconds(500), true, nullptr};
+  HttpExchange stalled{server->url("/stalled-body"), "GET", {}, std::nullopt, std::chrono::milliseconds(500), true, nullptr};
   HttpResponse r = transport.exchange(stalled);
   EXPECT_FALSE(r.completed) << "a body that stays silent past the limit ends the exchange";
 
