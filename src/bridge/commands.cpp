@@ -71,9 +71,11 @@ class Args {
 // Settles a reply from a worker thread by posting it to the UI thread.
 CommandReply on_main(Platform& platform, CommandReply reply) {
   auto shared = std::make_shared<CommandReply>(std::move(reply));
-  return {[&platform, shared](Json v) { platform.post_to_main([shared, v = std::move(v)] { shared->resolve(v); }); },
-          [&platform, shared](std::string e) {
-            platform.post_to_main([shared, e = std::move(e)] { shared->reject(e); });
+  // Pointers, not references: these run on other threads after this frame is gone.
+  Platform* target = &platform;
+  return {[target, shared](Json v) { target->post_to_main([shared, v = std::move(v)] { shared->resolve(v); }); },
+          [target, shared](std::string e) {
+            target->post_to_main([shared, e = std::move(e)] { shared->reject(e); });
           }};
 }
 
@@ -122,12 +124,12 @@ void perform_self_update(Host& host, Args& args, CommandReply& reply) {
   auto url = args.string("url");
   if (!url) return reply.reject(args.error());
   auto settle = on_main(host.platform, std::move(reply));
-  Platform& platform = host.platform;
-  host.services.perform_self_update(*url, [settle, &platform](VoidResult status) {
+  Platform* platform = &host.platform;
+  host.services.perform_self_update(*url, [settle, platform](VoidResult status) {
     if (!status.ok()) return settle.reject(status.error());
     settle.resolve("ok");
     // The installer is running: end the program once the answer has gone out.
-    platform.post_to_main([&platform] { platform.quit(0); });
+    platform->post_to_main([platform] { platform->quit(0); });
   });
 }
 

@@ -5,7 +5,8 @@
 namespace tafu {
 
 void call_hook(Platform& platform, std::string script) {
-  platform.post_to_main([&platform, script = std::move(script)] { platform.evaluate_script(script); });
+  // Hold the platform by pointer: the caller's frame (and its reference) is gone when this runs.
+  platform.post_to_main([target = &platform, script = std::move(script)] { target->evaluate_script(script); });
 }
 
 void emit_event(Platform& platform, const std::string& event, const Json& payload) {

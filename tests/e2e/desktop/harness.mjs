@@ -52,7 +52,7 @@ export async function startDesktop({ width = 1280, height = 800, compositor = tr
     return child;
   };
   start('Xvfb', [display, '-screen', '0', `${width}x${height}x24`, '-nolisten', 'tcp']);
-  await waitFor(() => existsSync(`/tmp/.X11-unix/X${n}`), 'Xvfb');
+  await waitFor(() => existsSync(`/tmp/.X11-unix/X${n}`), 'Xvfb', 30000);
   const desktop = {
     display,
     env,
@@ -71,7 +71,7 @@ export async function startDesktop({ width = 1280, height = 800, compositor = tr
   };
   await desktop.x('xsetroot', '-solid', background);
   start('openbox', []);
-  await waitFor(async () => (await desktop.x('xprop', '-root', '_NET_SUPPORTING_WM_CHECK')).includes('window id'), 'openbox');
+  await waitFor(async () => (await desktop.x('xprop', '-root', '_NET_SUPPORTING_WM_CHECK')).includes('window id'), 'openbox', 30000);
   if (compositor) {
     start('xcompmgr', []);
     await sleep(300);
