@@ -13,8 +13,9 @@ void run_watcher_loop(Clock& clock, std::chrono::milliseconds period, std::stop_
 }
 
 bool SystemClock::sleep_for(std::chrono::milliseconds period, std::stop_token stop) {
-  std::mutex mutex;
-  std::condition_variable_any wake;
+  // One per thread, made once: the watchers sleep twenty times a second.
+  thread_local std::mutex mutex;
+  thread_local std::condition_variable_any wake;
   std::unique_lock lock(mutex);
   wake.wait_for(lock, stop, period, [] { return false; });
   return !stop.stop_requested();

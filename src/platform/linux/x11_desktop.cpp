@@ -6,6 +6,7 @@
 #include <X11/extensions/XRes.h>
 #include <gdk/gdkx.h>
 #include <gtk/gtk.h>
+#include <pthread.h>
 
 #include <array>
 #include <vector>
@@ -159,28 +160,32 @@ class X11ForegroundProbe : public ForegroundProbe {
   }
   bool ok() const { return x_.get() != nullptr; }
 
+  // Five round trips while the same window stays in front, which is most of the time.
   std::optional<ForegroundWindow> foreground() override {
     Display* d = x_.get();
     auto active = numbers_property(d, x_.root(), active_window_, XA_WINDOW, 1);
     if (active.empty() || active[0] == None) return std::nullopt;
     Window window = active[0];
+    // A window's owner never changes: look it up once while it stays in front.
+    if (window != owner_of_) owner_of_ = window, owner_ = owner_pid(window);
     ForegroundWindow out;
-    out.pid = owner_pid(window);
-    XWindowAttributes attributes;
-    int left = 0, top = 0;
-    Window child = None;
-    if (!XGetWindowAttributes(d, window, &attributes) ||
+    out.pid = owner_;
+    Window root = None, child = None;
+    int x = 0, y = 0, left = 0, top = 0;
+    unsigned int width = 0, height = 0, border = 0, depth = 0;
+    if (!XGetGeometry(d, window, &root, &x, &y, &width, &height, &border, &depth) ||
         !XTranslateCoordinates(d, window, x_.root(), 0, 0, &left, &top, &child))
       return out;
-    out.shown = attributes.map_state == IsViewable && !has_state(window, state_hidden_);
-    int border = attributes.border_width;
-    Rect outer{left - border, top - border, attributes.width + 2 * border, attributes.height + 2 * border};
+    // Minimized windows are hidden (EWMH); the manager that names the active window follows EWMH.
+    out.shown = !has_state(window, state_hidden_);
+    int b = static_cast<int>(border);
+    Rect outer{left - b, top - b, static_cast<int>(width) + 2 * b, static_cast<int>(height) + 2 * b};
     // The window manager's frame (title bar, borders) belongs to the window the user sees.
     auto extents = numbers_property(d, window, frame_extents_, XA_CARDINAL, 4);
     if (extents.size() == 4) {
       int l = static_cast<int>(extents[0]), r = static_cast<int>(extents[1]);
-      int t = static_cast<int>(extents[2]), b = static_cast<int>(extents[3]);
-      outer = {outer.x - l, outer.y - t, outer.width + l + r, outer.height + t + b};
+      int t = static_cast<int>(extents[2]), bottom = static_cast<int>(extents[3]);
+      outer = {outer.x - l, outer.y - t, outer.width + l + r, outer.height + t + bottom};
     }
     out.outer = outer;
     return out;
@@ -217,10 +222,14 @@ class X11ForegroundProbe : public ForegroundProbe {
   OverlayHandle overlay_;
   Atom active_window_ = None, wm_pid_ = None, frame_extents_ = None, wm_state_ = None, state_hidden_ = None;
   bool has_xres_ = false;
+  Window owner_of_ = None;
+  std::int64_t owner_ = 0;
 };
 
+// Runs on the watcher's thread: names it (for top and /proc) and hands over a working probe.
 template <typename Probe, typename Made>
-std::unique_ptr<Probe> if_ok(std::unique_ptr<Made> probe) {
+std::unique_ptr<Probe> if_ok(const char* thread_name, std::unique_ptr<Made> probe) {
+  pthread_setname_np(pthread_self(), thread_name);
   if (!probe->ok()) return nullptr;
   return probe;
 }
@@ -246,9 +255,9 @@ OverlayHandle overlay_handle(LinuxPlatform& platform) {
 
 DesktopProbes x11_desktop_probes(OverlayHandle overlay) {
   return {
-      [overlay] { return if_ok<PointerProbe>(std::make_unique<X11PointerProbe>(overlay)); },
-      [overlay] { return if_ok<ForegroundProbe>(std::make_unique<X11ForegroundProbe>(overlay)); },
-      [] { return if_ok<KeyProbe>(std::make_unique<X11KeyProbe>()); },
+      [overlay] { return if_ok<PointerProbe>("tafu-hit-test", std::make_unique<X11PointerProbe>(overlay)); },
+      [overlay] { return if_ok<ForegroundProbe>("tafu-foreground", std::make_unique<X11ForegroundProbe>(overlay)); },
+      [] { return if_ok<KeyProbe>("tafu-keys", std::make_unique<X11KeyProbe>()); },
   };
 }
 
