@@ -177,3 +177,37 @@ describe('desktop watcher', () => {
     await desktop.x('xdotool', 'windowactivate', '--sync', otherId);
   });
 });
+
+describe('desktop watcher at scale factor 2', () => {
+  let desktop, host, other;
+  before(async () => {
+    desktop = await startDesktop({ width: 1280, height: 800 });
+    other = desktop.spawn('xev', ['-name', 'tafu-test-other', '-geometry', '600x400+400+200']);
+    await waitFor(async () => (await desktop.x('xdotool', 'search', '--name', '^tafu-test-other$')).trim(), 'the other window');
+    host = await startHost(desktop, { env: { GDK_SCALE: '2' } });
+    await installRecorders(host);
+  });
+  after(async () => {
+    await host?.stop();
+    await desktop?.stop();
+  });
+
+  test('hit tests and the window in front come in page pixels: physical ÷ 2', async () => {
+    assert.deepEqual(await host.evaluate('return [innerWidth, innerHeight, devicePixelRatio]'), [640, 400, 2]);
+    await desktop.x('xdotool', 'mousemove', '601', '333');
+    await waitFor(async () => JSON.stringify((await watched(host)).hits.at(-1)) === '[300.5,166.5]', 'the hit test at (300.5, 166.5)');
+
+    const otherId = (await desktop.x('xdotool', 'search', '--name', '^tafu-test-other$')).trim();
+    await desktop.x('xdotool', 'windowactivate', '--sync', otherId);
+    await host.invoke('set_window_perch', { enabled: true });
+    await waitFor(async () => (await watched(host)).active.length === 1, 'the report of the window in front');
+    const frame = await outerRect(desktop, otherId);
+    assert.deepEqual((await watched(host)).active[0], {
+      appName: `win-${other.pid}`,
+      x: frame.x / 2,
+      y: frame.y / 2,
+      width: frame.width / 2,
+      height: frame.height / 2,
+    });
+  });
+});
