@@ -81,7 +81,10 @@ async function startTwoMonitorDesktop() {
   return desktop;
 }
 
-describe('screen switching', { skip: !existsSync(DUMMY_DRIVER) && 'needs Xorg and its dummy driver' }, () => {
+// Xorg takes a configuration file from any path only when run as root, as CI does.
+const skip = (!existsSync(DUMMY_DRIVER) && 'needs Xorg and its dummy driver') || (process.getuid() !== 0 && 'needs root to start Xorg');
+
+describe('screen switching', { skip }, () => {
   let watcher, desktop, host, overlayId;
   before(async () => {
     watcher = await startTrayWatcher();
