@@ -1,9 +1,17 @@
-// Entry of app.js: the companion shell. For now it sizes the stage canvas and marks its first frame.
-import { sizeCanvasToWindow } from './canvas.js';
+// Entry of app.js: the companion shell. Runs once the line tables and the engine are loaded.
+import { startShell } from './startShell.js';
 
-const canvas = document.getElementById('tafu-canvas');
-if (canvas) {
-  sizeCanvasToWindow(canvas);
-  window.addEventListener('resize', () => sizeCanvasToWindow(canvas));
+function localStorageOrNull() {
+  try {
+    return window.localStorage;
+  } catch {
+    return null;
+  }
 }
-requestAnimationFrame(() => performance.mark('tafu-first-frame'));
+
+if (typeof window.TafuPet === 'function') {
+  startShell({ win: window, TafuPet: window.TafuPet, storage: localStorageOrNull() });
+} else {
+  // Without the engine there is no pet to drive; the page stays an empty, see-through stage.
+  console.error('Tafu: the pet engine did not load');
+}

@@ -1,0 +1,108 @@
+// Opens the built page for shell tests in headless Chromium: the real document, style sheet, line
+// tables and app.js, with the engine replaced by a recording stand-in (fake-engine.js), a fake bridge
+// that records every command, stored state of the test's choosing, and Playwright's fake clock.
+import { copyFileSync, mkdtempSync, readdirSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { dirname, join } from 'node:path';
+import { fileURLToPath } from 'node:url';
+import { buildPage, serve, launchBrowser } from './harness.mjs';
+
+const here = dirname(fileURLToPath(import.meta.url));
+const CLOCK_START = new Date('2026-03-02T10:00:00').getTime();
+
+let shellDir = null;
+function shellPageDir() {
+  if (!shellDir) {
+    const built = buildPage();
+    shellDir = mkdtempSync(join(tmpdir(), 'tafu-shell-page-'));
+    for (const file of readdirSync(built)) copyFileSync(join(built, file), join(shellDir, file));
+    copyFileSync(join(here, 'fake-engine.js'), join(shellDir, 'tafu-engine.js'));
+  }
+  return shellDir;
+}
+
+// Runs in the page before its scripts: a bridge object like the host's document-start script, that
+// records commands in window.__bridgeCalls and lets the test emit events with window.__bridgeEmit.
+function installFakeBridge({ secrets, holdSecretReads }) {
+  const listeners = {};
+  const calls = [];
+  const stored = { ...secrets };
+  const pendingReads = [];
+  window.__bridgeCalls = calls;
+  window.__storedSecrets = stored;
+  window.__releaseSecretReads = () => pendingReads.splice(0).forEach((release) => release());
+  window.__bridgeEmit = (event, payload) => (listeners[event] || []).forEach((h) => h({ event, payload }));
+  window.__TAFU_BRIDGE__ = {
+    invoke(command, args) {
+      calls.push([command, args]);
+      if (command === 'read_secret') {
+        const answer = () => stored[args.name] ?? '';
+        if (!holdSecretReads) return Promise.resolve(answer());
+        return new Promise((resolve) => pendingReads.push(() => resolve(answer())));
+      }
+      if (command === 'write_secret') {
+        if (args.value === '') delete stored[args.name];
+        else stored[args.name] = args.value;
+      }
+      return Promise.resolve(null);
+    },
+    listen(event, handler) {
+      (listeners[event] ||= []).push(handler);
+      return () => {};
+    },
+  };
+}
+
+function seedStorage(text) {
+  if (!sessionStorage.getItem('__seeded')) {
+    sessionStorage.setItem('__seeded', '1');
+    if (text === null) localStorage.removeItem('tafu_pet_state_v3');
+    else localStorage.setItem('tafu_pet_state_v3', text);
+  }
+}
+
+/**
+ * Opens the shell page.
+ * @param {object} [o]
+ * @param {string|object|null} [o.stored] the stored state text (an object is stringified; null: none)
+ * @param {boolean} [o.bridge] install the fake bridge (default true); false is browser preview
+ * @param {object} [o.secrets] secrets the fake host has stored
+ * @param {boolean} [o.holdSecretReads] keep "read_secret" pending until window.__releaseSecretReads()
+ * @param {{width:number,height:number}} [o.viewport]
+ */
+export async function openShell({ stored = { hasUnboxed: true }, bridge = true, secrets = {}, holdSecretReads = false, viewport = { width: 1280, height: 800 } } = {}) {
+  const server = await serve(shellPageDir());
+  const browser = await launchBrowser();
+  const context = await browser.newContext({ viewport });
+  const text = stored === null ? null : typeof stored === 'string' ? stored : JSON.stringify(stored);
+  await context.addInitScript(seedStorage, text);
+  if (bridge) await context.addInitScript(installFakeBridge, { secrets, holdSecretReads });
+  await context.clock.install({ time: CLOCK_START });
+  await context.clock.pauseAt(CLOCK_START + 10);
+  const page = await context.newPage();
+  const errors = [];
+  page.on('pageerror', (e) => errors.push(e));
+  await page.goto(server.url);
+  const pet = (expr) => page.evaluate(`(() => { const pet = window.__fakePet; return ${expr}; })()`);
+  return {
+    page,
+    errors,
+    pet,
+    /** Advances the fake clock, firing timers and animation frames on the way. */
+    run: (ms) => page.clock.runFor(ms),
+    /** Commands the page sent to the fake host so far. */
+    commands: () => page.evaluate(() => window.__bridgeCalls.map(([c, a]) => [c, a])),
+    clearCommands: () => page.evaluate(() => window.__bridgeCalls.splice(0)),
+    emit: (event, payload) => page.evaluate(([e, p]) => window.__bridgeEmit(e, p), [event, payload]),
+    storedState: () => page.evaluate(() => localStorage.getItem('tafu_pet_state_v3')),
+    bubble: () =>
+      page.evaluate(() => {
+        const b = document.getElementById('speech-bubble');
+        return b.classList.contains('hidden') ? null : document.getElementById('speech-text').textContent;
+      }),
+    async close() {
+      await browser.close();
+      await server.close();
+    },
+  };
+}

@@ -1,0 +1,197 @@
+import { icon } from './icons.js';
+import { POSES, syncPinUI } from './actions.js';
+import { placeContextMenu } from './menu-placement.js';
+
+const DIVIDER = { divider: true };
+
+/** The context menu, top to bottom. Rows name actions of the shared table; submenus hold more rows. */
+export const MENU = [
+  { title: '塔芙', elementId: 'ctx-title' },
+  { action: 'toggle-pin', elementId: 'ctx-pin-btn', icon: 'pin' },
+  {
+    submenu: '姿态动作',
+    icon: 'figure',
+    elementId: 'ctx-pose-wrap',
+    listId: 'ctx-pose-submenu',
+    rows: POSES.map((pose) => (pose ? { action: pose.id, elementId: pose.elementId } : DIVIDER)),
+  },
+  {
+    submenu: '玩个游戏',
+    icon: 'gamepad',
+    rows: [{ action: 'start-jumprope' }, { action: 'open-wordguess' }, { action: 'open-oracle' }, { action: 'open-fortune' }],
+  },
+  { submenu: '放松一下', icon: 'smile', rows: [{ action: 'start-breath' }, { action: 'start-eyerest' }, { action: 'open-ambient' }] },
+  { action: 'start-birthday', elementId: 'ctx-birthday-btn', icon: 'cake', hidden: true },
+  { action: 'open-update', elementId: 'ctx-update-btn', icon: 'download', hidden: true },
+  { action: 'open-chat', icon: 'chat' },
+  { action: 'toggle-voice', icon: 'mic' },
+  DIVIDER,
+  { action: 'toggle-wardrobe', icon: 'shirt' },
+  { action: 'toggle-assistant', icon: 'clock' },
+  { action: 'toggle-settings', icon: 'sliders' },
+  DIVIDER,
+  { action: 'quit-app', icon: 'exit' },
+];
+
+const POSE_FLYOUT_CLOSE_MS = 240;
+
+/** The right-click menu on the pet with its flyout submenus. */
+export class ContextMenu {
+  constructor(app) {
+    this.app = app;
+    this.el = app.doc.getElementById('context-menu');
+    this.poseWrap = null;
+    this.poseList = null;
+    this.poseCloseTimer = null;
+    this.swallowNextClick = false;
+  }
+
+  get isOpen() {
+    return !!this.el && !this.el.classList.contains('hidden');
+  }
+
+  /** Builds the rows from the table and wires clicks, flyouts and the ways the menu closes. */
+  build() {
+    if (!this.el) return;
+    this.el.replaceChildren(...MENU.map((row) => this.buildRow(row)));
+    this.poseWrap = this.app.doc.getElementById('ctx-pose-wrap');
+    this.poseList = this.app.doc.getElementById('ctx-pose-submenu');
+    if (this.poseWrap) {
+      this.poseWrap.addEventListener('pointerenter', () => {
+        this.app.clock.clearTimeout(this.poseCloseTimer);
+        this.poseWrap.classList.add('open');
+      });
+      this.poseWrap.addEventListener('pointerleave', () => {
+        this.app.clock.clearTimeout(this.poseCloseTimer);
+        this.poseCloseTimer = this.app.clock.setTimeout(() => this.poseWrap.classList.remove('open'), POSE_FLYOUT_CLOSE_MS);
+      });
+    }
+    this.el.addEventListener('click', (e) => this.onClick(e));
+    this.el.addEventListener('contextmenu', (e) => e.preventDefault());
+    this.bindClosers();
+  }
+
+  buildRow(row) {
+    const { doc } = this.app;
+    if (row.divider) {
+      const div = doc.createElement('div');
+      div.className = 'menu-divider';
+      return div;
+    }
+    if (row.title) {
+      const title = doc.createElement('div');
+      title.id = row.elementId;
+      title.className = 'menu-title';
+      title.textContent = row.title;
+      return title;
+    }
+    const el = doc.createElement('div');
+    el.className = 'menu-row';
+    if (row.elementId) el.id = row.elementId;
+    if (row.hidden) el.classList.add('hidden');
+    if (row.icon) el.appendChild(icon(row.icon));
+    const label = doc.createElement('span');
+    label.className = 'menu-label';
+    if (row.submenu) {
+      label.textContent = row.submenu;
+      el.classList.add('has-submenu');
+      el.append(label, icon('chevron', 'menu-chevron'));
+      const list = doc.createElement('div');
+      list.className = 'submenu';
+      if (row.listId) list.id = row.listId;
+      list.append(...row.rows.map((r) => this.buildRow(r)));
+      el.appendChild(list);
+      return el;
+    }
+    const action = this.app.actions.get(row.action);
+    el.dataset.action = row.action;
+    label.textContent = action ? action.label : row.action;
+    el.appendChild(label);
+    return el;
+  }
+
+  onClick(e) {
+    const target = e.target instanceof Element ? e.target : null;
+    if (!target) return;
+    const item = target.closest('[data-action]');
+    if (item && this.el.contains(item)) {
+      this.close();
+      this.app.perform(item.dataset.action);
+      return;
+    }
+    // A submenu's heading row closes the menu and does nothing else.
+    if (target.closest('.has-submenu')) this.close();
+  }
+
+  bindClosers() {
+    const { win } = this.app;
+    // Listened to in the capture phase, before any other handler: a press outside only closes the
+    // menu, is tested again for click-through at its point, and does nothing else.
+    win.addEventListener(
+      'pointerdown',
+      (e) => {
+        this.swallowNextClick = false;
+        if (!this.isOpen || this.el.contains(e.target)) return;
+        this.close();
+        if (typeof win.__tafuWinHitTest === 'function') win.__tafuWinHitTest(e.clientX, e.clientY);
+        this.swallowNextClick = true;
+        e.stopPropagation();
+        e.preventDefault();
+      },
+      true,
+    );
+    win.addEventListener(
+      'click',
+      (e) => {
+        if (!this.swallowNextClick) return;
+        this.swallowNextClick = false;
+        e.stopPropagation();
+        e.preventDefault();
+      },
+      true,
+    );
+    win.addEventListener('blur', () => this.close());
+    win.addEventListener('keydown', (e) => {
+      if (e.key === 'Escape') this.close();
+    });
+  }
+
+  /** Opens the menu at a page point (the engine's right click on the pet). */
+  open(x, y) {
+    const { app } = this;
+    if (!this.el) return;
+    const { win, pet } = app;
+    syncPinUI(app);
+    const zen = app.doc.getElementById('ctx-zen-btn');
+    if (zen) zen.classList.toggle('hidden', !(pet.accessories && pet.accessories.monkRobe));
+    if (this.poseWrap) this.poseWrap.classList.remove('open');
+
+    this.el.classList.remove('hidden');
+    const at = placeContextMenu({
+      x,
+      y,
+      W: win.innerWidth,
+      H: win.innerHeight,
+      mw: this.el.offsetWidth,
+      mh: this.el.offsetHeight,
+      sw: this.poseList ? this.poseList.offsetWidth : 0,
+      sh: this.poseList ? this.poseList.offsetHeight : 0,
+      rowTop: this.poseWrap ? this.poseWrap.offsetTop : 0,
+    });
+    this.el.style.left = `${Math.round(at.left)}px`;
+    this.el.style.top = `${Math.round(at.top)}px`;
+    if (this.poseList) {
+      this.poseList.classList.toggle('flip-left', at.flipLeft);
+      this.poseList.style.top = `${Math.round(at.flyoutOffset)}px`;
+    }
+    app.panels.syncUiPause();
+    if (typeof win.__tafuSetIgnore === 'function') win.__tafuSetIgnore(false);
+  }
+
+  close() {
+    if (!this.isOpen) return;
+    this.el.classList.add('hidden');
+    for (const el of this.el.querySelectorAll('.open')) el.classList.remove('open');
+    this.app.panels.syncUiPause();
+  }
+}

@@ -1,0 +1,217 @@
+import { callFeature } from './features.js';
+import { LINES, eatenLabel, filesEaten, filesTastedInPreview } from './lines.js';
+
+// Tray items after which the host has already made the window take input (it does so before emitting).
+const TRAY_ITEMS_TAKING_INPUT = ['reset-pos', 'open-wardrobe', 'open-assistant', 'open-settings'];
+const TRAY_PANELS = { 'open-wardrobe': 'panel-wardrobe', 'open-assistant': 'panel-assistant', 'open-settings': 'panel-settings' };
+const MOVED_TO_SCREEN_DELAY_MS = 40;
+
+const clamp = (v, lo, hi) => Math.min(Math.max(v, lo), hi);
+
+/**
+ * The page's half of the desktop: the click-through decision, the hooks the host calls, and the
+ * reactions to the host's events. Without a bridge (browser preview) nothing is click-through and
+ * only the hooks that need no host are defined.
+ */
+export class DesktopLink {
+  constructor(app) {
+    this.app = app;
+    // The last click-through value sent to the host; the window starts letting input through.
+    this.lastIgnore = true;
+  }
+
+  get pet() {
+    return this.app.pet;
+  }
+
+  get bridge() {
+    return this.app.bridge;
+  }
+
+  /** Whether the page point belongs to something the page draws (a control or the pet). */
+  isInteractive(x, y) {
+    const { pet, doc } = this.app;
+    if (pet.isDragging || (pet.jr && pet.jr.active) || this.app.menu.isOpen) return true;
+    const el = doc.elementFromPoint(x, y);
+    if (el && el !== pet.canvas && el.id !== 'tafu-canvas' && el !== doc.body && el !== doc.documentElement && el.id !== 'desktop-stage') {
+      return true;
+    }
+    return !!pet.hitTest(x, y);
+  }
+
+  /** `__tafuHitTest`: feeds the cursor to the engine, updates hover, answers the decision. */
+  hitTest(x, y) {
+    const pet = this.pet;
+    if (Math.abs(x - pet.mouseX) > 1 || Math.abs(y - pet.mouseY) > 1 || !Number.isFinite(pet.mouseX)) {
+      pet.mouseX = x;
+      pet.mouseY = y;
+    }
+    if (typeof pet.processHoverPoint === 'function') pet.processHoverPoint(x, y);
+    const interactive = this.isInteractive(x, y);
+    if (!interactive && pet.isHovered) {
+      pet.isHovered = false;
+      this.app.panels.updateDockVisibility();
+    }
+    return interactive;
+  }
+
+  /** `__tafuSetIgnore`: sends the click-through value only when it changed. */
+  setIgnore(ignore) {
+    const value = !!ignore;
+    if (value === this.lastIgnore) return;
+    this.lastIgnore = value;
+    const bridge = this.bridge;
+    if (bridge && typeof bridge.setIgnoreMouse === 'function') bridge.setIgnoreMouse(value);
+  }
+
+  winHitTest(x, y) {
+    this.setIgnore(!this.hitTest(x, y));
+  }
+
+  /** Defines the hooks and subscribes to the host's events; once, at the end of start-up. */
+  install() {
+    const { win } = this.app;
+    const bridge = this.bridge;
+    win.__tafuOnGlobalKey = () => callFeature(this.app.features, 'onGlobalKey');
+    win.__tafuOnFilesEaten = (count, firstName) => this.onFilesEaten(count, firstName, { movedToTrash: true });
+    win.__tafuOnFileDragHover = (hovering) => this.onFileDragHover(hovering);
+    this.bindPreviewPicker();
+    this.bindTextFieldFocus();
+    if (!bridge) return;
+
+    win.__tafuHitTest = (x, y) => this.hitTest(x, y);
+    win.__tafuSetIgnore = (ignore) => this.setIgnore(ignore);
+    win.__tafuWinHitTest = (x, y) => this.winHitTest(x, y);
+    win.__tafuMovedToScreen = (x, y) => this.movedToScreen(x, y);
+    // The window receives pointer moves only while it takes input; each one decides again.
+    win.addEventListener('pointermove', (e) => this.setIgnore(!this.isInteractive(e.clientX, e.clientY)));
+
+    if (typeof bridge.onActiveWindow === 'function') bridge.onActiveWindow((payload) => this.onActiveWindow(payload));
+    if (typeof bridge.onTrayAction === 'function') bridge.onTrayAction((payload) => this.onTrayAction(payload));
+  }
+
+  /** Subscribes to eaten files right after the bridge object is built. */
+  subscribeFilesEaten() {
+    const bridge = this.bridge;
+    if (!bridge || typeof bridge.onFilesEaten !== 'function') return;
+    bridge.onFilesEaten((payload) => {
+      if (payload && typeof this.app.win.__tafuOnFilesEaten === 'function') {
+        this.app.win.__tafuOnFilesEaten(payload.count, payload.firstName);
+      }
+    });
+  }
+
+  onActiveWindow(payload) {
+    if (!payload || typeof payload !== 'object') return;
+    const { x, y, width, height, appName } = payload;
+    this.pet.perchBounds = { x, y, width, height, appName };
+    this.app.loop.noteActiveWindow();
+  }
+
+  onTrayAction(payload) {
+    // The host has made the window take input before telling the page: the page's belief follows, so
+    // that the next hit test over empty desktop gives the input back.
+    if (TRAY_ITEMS_TAKING_INPUT.includes(payload)) this.lastIgnore = false;
+    if (payload === 'single-screen') {
+      this.app.say(LINES.singleScreen.text, LINES.singleScreen.ms, { force: LINES.singleScreen.force });
+    } else if (payload === 'reset-pos') {
+      this.recallToBottom();
+      const line = (this.app.dialogues().settings || {}).resetPos;
+      this.app.say(line, 2600, { force: true });
+    } else if (TRAY_PANELS[payload]) {
+      this.app.panels.togglePanel(TRAY_PANELS[payload]);
+      this.setIgnore(false);
+    }
+  }
+
+  // Middle of the bottom edge, head at rest; the mode stays as it is.
+  recallToBottom() {
+    const pet = this.pet;
+    pet.clingSide = null;
+    pet.x = this.app.win.innerWidth / 2;
+    pet.snapToEdge('bottom');
+    pet.headOffX = 0;
+    pet.headOffY = -(pet.REST_NECK ?? 66);
+  }
+
+  /** `__tafuMovedToScreen(x, y)`: re-places the pet after the window moved to another screen. */
+  movedToScreen(x, y) {
+    this.app.clock.setTimeout(() => {
+      const { pet, win } = this.app;
+      pet.resize();
+      const W = win.innerWidth;
+      const H = win.innerHeight;
+      pet.clingSide = null;
+      if (x >= 0 && y >= 0) {
+        pet.x = clamp(x, 60, W - 60);
+        pet.y = clamp(y, 90, H - 16);
+        return;
+      }
+      pet.x = W / 2;
+      pet.snapToEdge('bottom');
+      this.app.say(LINES.movedToScreen.text, LINES.movedToScreen.ms, { force: LINES.movedToScreen.force });
+    }, MOVED_TO_SCREEN_DELAY_MS);
+  }
+
+  /**
+   * Counts and celebrates eaten files. `movedToTrash` is false for the browser-preview picker, which
+   * moves nothing: the pet must not claim otherwise.
+   */
+  onFilesEaten(count, firstName, { movedToTrash }) {
+    const { state, doc } = this.app;
+    let n = Number(count);
+    if (!Number.isFinite(n) || n === 0) n = 1;
+    n = Math.max(1, n);
+    state.eatenCount = (Number(state.eatenCount) || 0) + n;
+    this.app.saveState();
+    const label = doc.getElementById('eaten-count');
+    if (label) label.textContent = `已吃 ${state.eatenCount} 个`;
+    if (typeof this.pet.triggerEatReaction === 'function') this.pet.triggerEatReaction();
+    const name = typeof firstName === 'string' ? firstName : '';
+    const line = (movedToTrash ? filesEaten : filesTastedInPreview)(eatenLabel(n, name));
+    this.app.say(line.text, line.ms, { force: line.force });
+  }
+
+  onFileDragHover(hovering) {
+    this.pet.fileDragHover = !!hovering;
+    if (hovering) this.app.say(LINES.fileDragHover.text, LINES.fileDragHover.ms, { force: LINES.fileDragHover.force });
+  }
+
+  /** Feeding: the host's file dialog when there is one, else the page's own picker (which moves nothing). */
+  triggerFeedFiles() {
+    const bridge = this.bridge;
+    if (bridge && typeof bridge.pickFilesToEat === 'function') {
+      bridge.pickFilesToEat();
+      return;
+    }
+    const picker = this.app.doc.getElementById('feed-file-fallback');
+    if (!picker) return;
+    picker.value = '';
+    picker.click();
+  }
+
+  bindPreviewPicker() {
+    const picker = this.app.doc.getElementById('feed-file-fallback');
+    if (!picker) return;
+    picker.addEventListener('change', () => {
+      const files = picker.files;
+      if (!files || files.length === 0) return;
+      this.onFilesEaten(files.length, files[0].name, { movedToTrash: false });
+    });
+  }
+
+  // A press into a text field asks a host that can focus the window to do so.
+  bindTextFieldFocus() {
+    const { win } = this.app;
+    win.addEventListener(
+      'pointerdown',
+      (e) => {
+        const bridge = this.bridge;
+        if (!bridge || typeof bridge.focusWindow !== 'function') return;
+        const target = e.target instanceof Element ? e.target : null;
+        if (target && target.closest('input, textarea, [contenteditable="true"]')) bridge.focusWindow();
+      },
+      true,
+    );
+  }
+}

@@ -1,0 +1,54 @@
+import { fillName } from './templates.js';
+
+const DEFAULT_MS = 3800;
+
+/**
+ * The speech bubble above the pet's head. An unforced line never cuts a showing one; a forced line
+ * replaces it and restarts the display time. Text goes in as text, never as markup.
+ */
+export class SpeechBubble {
+  /**
+   * @param {{bubble: HTMLElement, text: HTMLElement, state: object, getPet: () => object, clock?: object}} parts
+   * `clock` offers now(), setTimeout() and clearTimeout() (the window by default).
+   */
+  constructor({ bubble, text, state, getPet, clock }) {
+    this.bubble = bubble;
+    this.text = text;
+    this.state = state;
+    this.getPet = getPet;
+    this.clock = clock || { now: () => Date.now(), setTimeout: (f, ms) => setTimeout(f, ms), clearTimeout: (id) => clearTimeout(id) };
+    // Wall-clock time until which a voice reply holds the bubble against ordinary lines.
+    this.voiceReplyLockUntil = 0;
+    this.hideTimer = null;
+  }
+
+  get isShowing() {
+    return !!this.bubble && !this.bubble.classList.contains('hidden');
+  }
+
+  /** Shows one line. `options.force` replaces a showing line; `options.kind` is "chat", "reminder" or "voice". */
+  say(template, durationMs = DEFAULT_MS, options = {}) {
+    const { force = false, kind = 'chat' } = options || {};
+    const pet = this.getPet() || {};
+    if (this.clock.now() < this.voiceReplyLockUntil && kind !== 'voice' && kind !== 'reminder') return;
+    if (!force && pet.isTalking) return;
+    const ms = Number.isFinite(durationMs) ? durationMs : DEFAULT_MS;
+    const maid = !!(pet.accessories && pet.accessories.maidOutfit);
+    if (this.text) this.text.textContent = fillName(template, this.state, maid);
+    if (this.bubble) {
+      this.bubble.classList.toggle('is-reminder', kind === 'reminder');
+      this.bubble.classList.remove('hidden');
+    }
+    pet.isTalking = true;
+    if (this.hideTimer !== null) this.clock.clearTimeout(this.hideTimer);
+    this.hideTimer = this.clock.setTimeout(() => {
+      this.hideTimer = null;
+      if (this.bubble) {
+        this.bubble.classList.add('hidden');
+        this.bubble.classList.remove('is-reminder');
+      }
+      const current = this.getPet();
+      if (current) current.isTalking = false;
+    }, ms);
+  }
+}

@@ -1,0 +1,78 @@
+import { STORAGE_KEY, SECRET_FIELDS, parseState, serializeState } from './state.js';
+
+/**
+ * Keeps the state record in local storage and its two secrets in the host's protected storage.
+ *
+ * The secrets are read asynchronously at start. Until a secret's first read has finished, saves leave
+ * it alone: the in-memory value is still the empty default, and writing it would delete the stored one.
+ */
+export class StateStore {
+  /**
+   * @param {Storage|null} storage local storage, or null where none is available
+   * @param {() => object|null} getBridge answers the bridge object (or null in browser preview)
+   */
+  constructor(storage, getBridge = () => null) {
+    this.storage = storage;
+    this.getBridge = getBridge;
+    this.liveAccessories = null;
+    this.state = parseState(this.readText());
+    this.secrets = {};
+    for (const name of SECRET_FIELDS) this.secrets[name] = { ready: false, written: '' };
+    this.secretsReady = Promise.resolve();
+  }
+
+  readText() {
+    try {
+      return this.storage ? this.storage.getItem(STORAGE_KEY) : null;
+    } catch {
+      return null;
+    }
+  }
+
+  /** Reads both secrets once; resolves when both reads have finished (at once without a host). */
+  loadSecrets() {
+    const bridge = this.getBridge();
+    if (!bridge || typeof bridge.readSecret !== 'function') {
+      // Browser preview: the secrets last only as long as the page runs; nothing to protect.
+      for (const name of SECRET_FIELDS) this.secrets[name].ready = true;
+      return this.secretsReady;
+    }
+    this.secretsReady = Promise.all(
+      SECRET_FIELDS.map(async (name) => {
+        let stored = '';
+        try {
+          stored = String((await bridge.readSecret(name)) ?? '');
+        } catch {
+          stored = '';
+        }
+        const entry = this.secrets[name];
+        entry.written = stored;
+        entry.ready = true;
+        // A value a feature set while the read was pending is newer than the stored one: keep it.
+        if (this.state[name] === '') this.state[name] = stored;
+        else this.writeSecretIfChanged(name);
+      }),
+    ).then(() => undefined);
+    return this.secretsReady;
+  }
+
+  /** Writes the whole record at once; write failures are ignored. */
+  save() {
+    try {
+      if (this.storage) this.storage.setItem(STORAGE_KEY, serializeState(this.state, this.liveAccessories));
+    } catch {
+      // Storage full or unavailable: the values stay in memory.
+    }
+    for (const name of SECRET_FIELDS) this.writeSecretIfChanged(name);
+  }
+
+  writeSecretIfChanged(name) {
+    const entry = this.secrets[name];
+    if (!entry.ready) return;
+    const value = String(this.state[name] ?? '');
+    if (value === entry.written) return;
+    entry.written = value;
+    const bridge = this.getBridge();
+    if (bridge && typeof bridge.writeSecret === 'function') bridge.writeSecret(name, value);
+  }
+}

@@ -1,0 +1,53 @@
+// The bridge object `tafuDesktop`: the page's one entry to the host's commands and events, built over
+// the host's document-start script object ({invoke, listen}). Members never throw to their callers
+// except where a caller needs the failure (self-update).
+
+const nothing = () => undefined;
+
+/** Builds the bridge object over `raw`, or answers null when `raw` lacks invoke or listen. */
+export function buildDesktopBridge(raw) {
+  if (!raw || typeof raw.invoke !== 'function' || typeof raw.listen !== 'function') return null;
+
+  const invoke = (command, args) => {
+    try {
+      return Promise.resolve(raw.invoke(command, args));
+    } catch (e) {
+      return Promise.reject(e);
+    }
+  };
+  const fireAndForget = (command, args) => invoke(command, args).then(nothing, nothing);
+  const subscribe = (event) => (cb) => {
+    if (typeof cb !== 'function') return;
+    raw.listen(event, (e) => cb(e ? e.payload : undefined));
+  };
+
+  return {
+    platform: 'windows',
+    setIgnoreMouse: (ignore) => fireAndForget('set_ignore_mouse', { ignore: ignore === true }),
+    setWindowPerch: (enabled) => fireAndForget('set_window_perch', { enabled: enabled === true }),
+    pickFilesToEat: () => fireAndForget('pick_files_to_eat', {}),
+    syncFeishuCaldav: (user, pass) =>
+      invoke('sync_feishu_caldav', { user: String(user ?? ''), pass: String(pass ?? '') }).catch(() => ({
+        ics: '',
+        error: '同步失败',
+      })),
+    httpRequest: (opts = {}) =>
+      invoke('http_request', {
+        url: opts.url,
+        method: opts.method || 'GET',
+        headers: opts.headers || {},
+        body: opts.body ?? null,
+      }).catch((e) => ({ ok: false, status: 0, text: '', error: String(e && e.message ? e.message : e) })),
+    performSelfUpdate: (url) => invoke('perform_self_update', { url }),
+    quitApp: () => fireAndForget('quit_app', {}),
+    onActiveWindow: subscribe('tafu:active-window'),
+    onTrayAction: subscribe('tafu:tray-action'),
+    onFilesEaten: subscribe('tafu:files-eaten'),
+    readSecret: (name) =>
+      invoke('read_secret', { name }).then(
+        (v) => (typeof v === 'string' ? v : ''),
+        () => '',
+      ),
+    writeSecret: (name, value) => fireAndForget('write_secret', { name, value: String(value ?? '') }),
+  };
+}

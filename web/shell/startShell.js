@@ -1,0 +1,194 @@
+// The shell's start-up: one shared context `app` (the state record, the one pet, the panel manager and
+// the rest), built once at page load in the order the page needs.
+import { StateStore } from './StateStore.js';
+import { SpeechBubble } from './SpeechBubble.js';
+import { LineBag } from './LineBag.js';
+import { FrameLoop } from './FrameLoop.js';
+import { PanelManager } from './PanelManager.js';
+import { DockBar } from './DockBar.js';
+import { ContextMenu } from './ContextMenu.js';
+import { DesktopLink } from './DesktopLink.js';
+import { createActions } from './actions.js';
+import { buildDesktopBridge } from './desktop-bridge.js';
+import { pick, fillFirst } from './templates.js';
+import { LINES } from './lines.js';
+import { callFeature } from './features.js';
+
+const IDLE_CHAT_EVERY_MS = 120000;
+const IDLE_CHAT_CHANCE = 0.25;
+const GREETING_DELAY_MS = 950;
+const BOX_DELAY_MS = 450;
+const SETTINGS_AFTER_UNBOX_MS = 450;
+
+/**
+ * Starts the shell in `win` with the engine class `TafuPet`. Answers the shared context.
+ * @param {{win: Window, TafuPet: Function, storage?: Storage|null, random?: () => number}} env
+ */
+export function startShell({ win, TafuPet, storage = null, random = Math.random }) {
+  const doc = win.document;
+  const clock = {
+    now: () => win.Date.now(),
+    setTimeout: (fn, ms) => win.setTimeout(fn, ms),
+    clearTimeout: (id) => win.clearTimeout(id),
+    setInterval: (fn, ms) => win.setInterval(fn, ms),
+  };
+
+  const app = {
+    win,
+    doc,
+    clock,
+    random,
+    features: {},
+    bridge: null,
+    pet: null,
+    dialogues: () => win.TAFU_DIALOGUES || {},
+    pick: (list) => pick(list, random),
+  };
+
+  // The bridge object is only a wrapper; the secrets need it before anything else runs.
+  if (!win.tafuDesktop) {
+    const bridge = buildDesktopBridge(win.__TAFU_BRIDGE__);
+    if (bridge) win.tafuDesktop = bridge;
+  }
+  app.bridge = win.tafuDesktop || null;
+
+  // 1. The state record.
+  const store = new StateStore(storage, () => app.bridge);
+  app.store = store;
+  app.state = store.state;
+  app.saveState = () => store.save();
+  store.loadSecrets();
+
+  app.speech = new SpeechBubble({
+    bubble: doc.getElementById('speech-bubble'),
+    text: doc.getElementById('speech-text'),
+    state: app.state,
+    getPet: () => app.pet,
+    clock,
+  });
+  app.say = (template, ms, options) => app.speech.say(template, ms, options);
+  const idleBag = new LineBag(() => app.dialogues().idleChat, random);
+  app.pickIdleChat = () => idleBag.next();
+
+  app.panels = new PanelManager(app);
+  app.actions = createActions(app);
+  app.perform = (id) => {
+    const action = app.actions.get(id);
+    if (action) action.perform();
+  };
+  app.menu = new ContextMenu(app);
+  app.dock = new DockBar(app);
+  app.desktop = new DesktopLink(app);
+  app.desktop.subscribeFilesEaten();
+
+  // 2. The one pet, with the shell's callbacks, and the stored settings applied.
+  const canvas = doc.getElementById('tafu-canvas');
+  const pet = new TafuPet(canvas, petCallbacks(app));
+  app.pet = pet;
+  applyStoredSettings(app);
+
+  // 3. The loop.
+  app.loop = new FrameLoop({
+    pet,
+    hud: {
+      bubble: doc.getElementById('speech-bubble'),
+      jumpRope: doc.getElementById('jumprope-hud'),
+      oracle: doc.getElementById('oracle-hud'),
+      quickReply: doc.getElementById('quick-reply-hud'),
+      dock: doc.getElementById('dock-bar'),
+    },
+    raf: (cb) => win.requestAnimationFrame(cb),
+    now: () => win.performance.now(),
+    viewport: () => ({ W: win.innerWidth, H: win.innerHeight }),
+  });
+  app.loop.start();
+  win.requestAnimationFrame(() => win.performance.mark('tafu-first-frame'));
+
+  // 4 and 5. The sky drop and greeting, or on a first launch the box.
+  if (app.state.hasUnboxed) {
+    pet.triggerSkyDrop();
+    clock.setTimeout(() => app.say(app.pick(app.dialogues().greeting), 5000), GREETING_DELAY_MS);
+  } else {
+    clock.setTimeout(() => {
+      pet.mode = 'box';
+      pet.poseAutoReturnTimer = 0;
+      app.say(LINES.boxWaiting.text, LINES.boxWaiting.ms, { force: LINES.boxWaiting.force });
+    }, BOX_DELAY_MS);
+  }
+
+  // 6. Controls and timers.
+  app.panels.bind();
+  app.menu.build();
+  app.dock.build();
+  const picker = doc.getElementById('dock-icon-picker');
+  if (picker && picker.children.length === 0) app.dock.renderPicker(picker);
+  clock.setInterval(() => idleChatTick(app), IDLE_CHAT_EVERY_MS);
+
+  // Last: the hooks the host calls and the event subscriptions.
+  app.desktop.install();
+  return app;
+}
+
+function applyStoredSettings(app) {
+  const { pet, state, store } = app;
+  pet.setScale(state.scale);
+  pet.setPatrolMode(state.patrolMode);
+  pet.typingReact = !!state.typingReact;
+  if (pet.sound) pet.sound.enabled = !!state.soundEnabled;
+  if (!pet.accessories || typeof pet.accessories !== 'object') pet.accessories = {};
+  if (state.accessories && typeof state.accessories === 'object') Object.assign(pet.accessories, state.accessories);
+  store.liveAccessories = pet.accessories;
+}
+
+function petCallbacks(app) {
+  const table = (key) => app.dialogues()[key];
+  const say = (text, ms, force = false) => app.say(text, ms, { force });
+  const sayLine = (line) => say(line.text, line.ms, line.force);
+  return {
+    onClickPet: () => {
+      if (!app.state.hasUnboxed && app.pet.mode === 'box') unbox(app);
+      else say(app.pick(table('click')), 3200);
+    },
+    onRapidPoke: () => say(app.pick(table('rapidPoke')), 3600),
+    onFling: () => say(app.pick(table('fling')), 3200),
+    onStretchFar: () => say(app.pick(table('stretchFar')), 3400),
+    onSnapBack: (cm) => say(fillFirst(app.pick(table('snapBack')), 'cm', cm), 3400),
+    onClingEdge: () => sayLine(LINES.clingEdge),
+    onHeadPat: () => sayLine(LINES.headPat),
+    onWakeUp: () => sayLine(LINES.wakeUp),
+    onInkSplash: () => sayLine(LINES.inkSplash),
+    onContextMenu: (x, y) => app.menu.open(x, y),
+    onHoverChange: () => app.panels.updateDockVisibility(),
+    onJumpRopeUpdate: (score, jrState) => callFeature(app.features, 'handleJumpRopeUI', score, jrState),
+  };
+}
+
+/** The first-launch unboxing: remembered, the pet pops out, introduces itself and asks for a name. */
+function unbox(app) {
+  const { pet, state, doc } = app;
+  state.hasUnboxed = true;
+  app.saveState();
+  pet.mode = 'walk';
+  pet.poseAutoReturnTimer = 0;
+  pet.triggerJump();
+  if (pet.sound && typeof pet.sound.playBoing === 'function') pet.sound.playBoing(0.9);
+  app.say(LINES.unboxed.text, LINES.unboxed.ms, { force: LINES.unboxed.force });
+  app.clock.setTimeout(() => {
+    app.panels.togglePanel('panel-settings');
+    const field = doc.getElementById('user-name-input');
+    if (field) {
+      field.focus();
+      field.select();
+    }
+  }, SETTINGS_AFTER_UNBOX_MS);
+}
+
+// Every 120 s: a calm, idle pet with nothing open now and then says an idle line.
+function idleChatTick(app) {
+  const { pet, state } = app;
+  if (!state.autoChat) return;
+  if (pet.mode === 'sleep' || pet.mode === 'fortuneBox' || pet.isDragging) return;
+  if (app.panels.anyPanelOpen() || app.speech.isShowing) return;
+  if (app.random() >= IDLE_CHAT_CHANCE) return;
+  app.say(app.pickIdleChat(), 4200);
+}

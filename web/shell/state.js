@@ -1,0 +1,113 @@
+// The state record: every setting and piece of progress that survives a restart, stored as one JSON
+// object under one local-storage key. The two secrets live in the record but never in the stored text.
+
+export const STORAGE_KEY = 'tafu_pet_state_v3';
+export const SECRET_FIELDS = ['feishuCaldavPass', 'aiApiKey'];
+export const DOCK_IDS = ['chat', 'voice', 'pin', 'wardrobe', 'assistant', 'fortune', 'relax', 'noise', 'settings'];
+
+const DEFAULT_DOCK_ICONS = ['chat', 'voice', 'pin', 'wardrobe', 'assistant', 'settings'];
+
+function defaultReminders() {
+  return [
+    { id: 1, type: 'daily', time: '09:30', text: '开工啦！马上做完～', enabled: true },
+    { id: 2, type: 'daily', time: '12:30', text: '午休时间到！先去干饭歇会儿～', enabled: true },
+    { id: 3, type: 'daily', time: '13:30', text: '下午开工啦，喝口水醒醒神～', enabled: true },
+    { id: 4, type: 'daily', time: '19:30', text: '记得下班打卡哦～', enabled: true },
+    { id: 5, type: 'interval', minutes: 45, text: '喝水时间到啦，补充水分～', enabled: true },
+    { id: 6, type: 'interval', minutes: 60, text: '久坐对腰不好，起来伸个懒腰吧～', enabled: true },
+  ];
+}
+
+function defaultTodos() {
+  return [
+    { id: 1, text: '右键固定双脚，把塔芙头拉超长', done: false },
+    { id: 2, text: '试试给塔芙换上围巾和手套', done: false },
+  ];
+}
+
+// Load rules. Each takes (stored record, key, default) and answers the value to keep.
+const falsy = (s, k, d) => s[k] || d;
+const missing = (s, k, d) => (k in s ? s[k] : d);
+const secret = (_s, _k, d) => d;
+const asBoolean = (s, k) => !!s[k];
+const listOrEmpty = (s, k, d) => (Array.isArray(s[k]) ? s[k] : d);
+const nonEmptyList = (s, k, d) => (Array.isArray(s[k]) && s[k].length > 0 ? s[k] : d);
+const keptUnlessFalsy = (s, k, d) => (s[k] === undefined || s[k] === null || s[k] === false || s[k] === 0 || s[k] === '' ? d : s[k]);
+
+// Every field in its stored order: [name, default maker, load rule].
+const FIELDS = [
+  ['userName', () => '朋友', falsy],
+  ['hasUnboxed', () => false, missing],
+  ['scale', () => 0.68, falsy],
+  ['patrolMode', () => 'bottom', falsy],
+  ['hoverMenu', () => true, missing],
+  ['autoChat', () => true, missing],
+  ['typingReact', () => true, missing],
+  ['soundEnabled', () => true, missing],
+  ['jrBest', () => 0, falsy],
+  ['eatenCount', () => 0, falsy],
+  ['pomoMinutes', () => 30, falsy],
+  ['feishuCaldavUser', () => '', falsy],
+  ['feishuCaldavPass', () => '', secret],
+  ['birthMonth', () => '', falsy],
+  ['birthDay', () => '', falsy],
+  ['city', () => '', falsy],
+  ['fortuneLastDate', () => '', falsy],
+  ['fortuneCache', () => null, falsy],
+  ['aiProvider', () => 'free', falsy],
+  ['aiApiKey', () => '', secret],
+  ['aiBaseUrl', () => '', falsy],
+  ['aiModel', () => '', falsy],
+  ['userMemories', () => [], listOrEmpty],
+  ['lastProactiveChatTs', () => 0, falsy],
+  ['dailyRandomOutfit', () => false, missing],
+  ['lastRandomOutfitDate', () => '', falsy],
+  ['offworkEnabled', () => true, missing],
+  ['offworkTime', () => '18:30', falsy],
+  ['lastOffworkDate', () => '', falsy],
+  ['lastFridayEggDate', () => '', falsy],
+  ['lastBirthdayEggDate', () => '', falsy],
+  ['isLiraeMama', () => false, asBoolean],
+  ['ambientVolume', () => 0.45, missing],
+  ['dockIcons', () => [...DEFAULT_DOCK_ICONS], nonEmptyList],
+  ['customReminders', defaultReminders, keptUnlessFalsy],
+  ['accessories', () => ({}), falsy],
+  ['todos', defaultTodos, keptUnlessFalsy],
+];
+
+/** The record on a first launch: every field at its default. */
+export function defaultState() {
+  return parseState(null);
+}
+
+/**
+ * Builds the record from the stored text (null when none is stored). Unparsable text, or text that is
+ * not a JSON object, gives the defaults; fields the record does not know are dropped.
+ */
+export function parseState(text) {
+  let stored = {};
+  try {
+    const parsed = JSON.parse(text ?? '{}');
+    if (parsed && typeof parsed === 'object' && !Array.isArray(parsed)) stored = parsed;
+  } catch {
+    stored = {};
+  }
+  const state = {};
+  for (const [key, makeDefault, rule] of FIELDS) state[key] = rule(stored, key, makeDefault());
+  return state;
+}
+
+/**
+ * The stored text of the record: every field in order except the secrets, `accessories` taken from
+ * the engine's live map when one is given, `isLiraeMama` as a strict boolean.
+ */
+export function serializeState(state, liveAccessories) {
+  const out = {};
+  for (const [key] of FIELDS) {
+    if (SECRET_FIELDS.includes(key)) continue;
+    if (key === 'accessories') out[key] = liveAccessories || state.accessories || {};
+    else if (key === 'isLiraeMama') out[key] = state.isLiraeMama === true;
+    else out[key] = state[key];
+  }
+  return JSON.stringify(out);
+}
