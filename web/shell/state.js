@@ -106,7 +106,7 @@ export function serializeState(state, liveAccessories) {
   for (const [key] of FIELDS) {
     if (SECRET_FIELDS.includes(key)) continue;
     if (key === 'accessories') out[key] = liveAccessories || state.accessories || {};
-    else if (key === 'isLiraeMama') out[key] = state.isLiraeMama === true;
+    else if (key === 'isLiraeMama') out[key] = !!state.isLiraeMama;
     else out[key] = state[key];
   }
   return JSON.stringify(out);

@@ -1,0 +1,120 @@
+import { test } from 'node:test';
+import assert from 'node:assert/strict';
+import { StateStore } from '../../../web/shell/StateStore.js';
+
+class MemoryStorage {
+  constructor(initial = {}) {
+    this.items = new Map(Object.entries(initial));
+    this.failWrites = false;
+  }
+  getItem(key) {
+    return this.items.has(key) ? this.items.get(key) : null;
+  }
+  setItem(key, value) {
+    if (this.failWrites) throw new Error('QuotaExceededError');
+    this.items.set(key, String(value));
+  }
+}
+
+// A host whose secret reads stay pending until released, recording every write.
+function slowHost(stored) {
+  const writes = [];
+  const pending = [];
+  return {
+    writes,
+    release: () => pending.splice(0).forEach((r) => r()),
+    bridge: {
+      readSecret: (name) => new Promise((resolve) => pending.push(() => resolve(stored[name] ?? ''))),
+      writeSecret: (name, value) => {
+        writes.push([name, value]);
+        stored[name] = value;
+      },
+    },
+  };
+}
+
+test('a save before the secrets were read neither writes nor deletes them', async () => {
+  const host = slowHost({ aiApiKey: 'sk-stored', feishuCaldavPass: 'pw-stored' });
+  const store = new StateStore(new MemoryStorage(), () => host.bridge);
+  const ready = store.loadSecrets();
+  store.state.hasUnboxed = true;
+  store.save();
+  assert.deepEqual(host.writes, [], 'a save during the read must not turn a stored secret into ""');
+  host.release();
+  await ready;
+  assert.equal(store.state.aiApiKey, 'sk-stored');
+  assert.equal(store.state.feishuCaldavPass, 'pw-stored');
+  store.save();
+  assert.deepEqual(host.writes, [], 'unchanged secrets are not written again');
+});
+
+test('a secret set while its read was pending is kept and written once the read finishes', async () => {
+  const host = slowHost({ aiApiKey: 'sk-old' });
+  const store = new StateStore(new MemoryStorage(), () => host.bridge);
+  const ready = store.loadSecrets();
+  store.state.aiApiKey = 'sk-typed-during-start';
+  store.save();
+  assert.deepEqual(host.writes, []);
+  host.release();
+  await ready;
+  assert.equal(store.state.aiApiKey, 'sk-typed-during-start');
+  assert.deepEqual(host.writes, [['aiApiKey', 'sk-typed-during-start']]);
+});
+
+test('changed secrets are written on save, clearing one deletes it, and neither reaches local storage', async () => {
+  const host = slowHost({});
+  const storage = new MemoryStorage();
+  const store = new StateStore(storage, () => host.bridge);
+  const ready = store.loadSecrets();
+  host.release();
+  await ready;
+  store.state.aiApiKey = 'sk-new';
+  store.state.feishuCaldavPass = 'pw-new';
+  store.save();
+  store.state.aiApiKey = '';
+  store.save();
+  assert.deepEqual(host.writes, [['feishuCaldavPass', 'pw-new'], ['aiApiKey', 'sk-new'], ['aiApiKey', '']]);
+  const text = storage.getItem('tafu_pet_state_v3');
+  assert.ok(!text.includes('sk-new') && !text.includes('pw-new'), 'no secret in the stored text');
+});
+
+test('a failing read counts as nothing stored and does not write', async () => {
+  const writes = [];
+  const bridge = { readSecret: () => Promise.reject(new Error('keyring locked')), writeSecret: (...a) => writes.push(a) };
+  const store = new StateStore(new MemoryStorage(), () => bridge);
+  await store.loadSecrets();
+  store.save();
+  assert.equal(store.state.aiApiKey, '');
+  assert.deepEqual(writes, []);
+});
+
+test('without a host the secrets live in memory only', async () => {
+  const storage = new MemoryStorage();
+  const store = new StateStore(storage, () => null);
+  await store.loadSecrets();
+  store.state.aiApiKey = 'sk-preview';
+  store.save();
+  assert.equal(store.state.aiApiKey, 'sk-preview');
+  assert.ok(!storage.getItem('tafu_pet_state_v3').includes('sk-preview'));
+});
+
+test('loads the stored record, and a failing write keeps the values in memory', () => {
+  const storage = new MemoryStorage({ tafu_pet_state_v3: '{"userName":"小林","eatenCount":3}' });
+  const store = new StateStore(storage);
+  assert.equal(store.state.userName, '小林');
+  storage.failWrites = true;
+  store.state.eatenCount = 4;
+  assert.doesNotThrow(() => store.save());
+  assert.equal(store.state.eatenCount, 4);
+  const broken = new StateStore({ getItem: () => { throw new Error('SecurityError'); }, setItem() {} });
+  assert.equal(broken.state.hasUnboxed, false, 'unreadable storage gives a first launch');
+});
+
+test('the saved accessories are the engine\'s live map', () => {
+  const storage = new MemoryStorage({ tafu_pet_state_v3: '{"accessories":{"oldHat":true}}' });
+  const store = new StateStore(storage);
+  store.liveAccessories = { oldHat: true, scarf: false };
+  store.liveAccessories.scarf = true;
+  store.save();
+  assert.deepEqual(JSON.parse(storage.getItem('tafu_pet_state_v3')).accessories, { oldHat: true, scarf: true });
+});
