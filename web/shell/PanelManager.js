@@ -181,17 +181,21 @@ export class PanelManager {
   /** Moves a shown panel back inside the window (16 px from each edge) when it sticks out. */
   clampPanelIntoViewport(el) {
     if (!isShown(el)) return;
-    const rect = el.getBoundingClientRect();
-    if (!rect.width || !rect.height) return;
+    // Layout boxes, not the transformed one: the pop-in animation must not skew the measurement.
+    const width = el.offsetWidth;
+    const height = el.offsetHeight;
+    if (!width || !height) return;
     const { W, H } = this.viewport();
-    let top = rect.top;
-    let left = rect.left;
-    if (top + rect.height > H - PAD) top = Math.max(PAD, H - rect.height - PAD);
+    const oldTop = el.offsetTop;
+    const oldLeft = el.offsetLeft;
+    let top = oldTop;
+    let left = oldLeft;
+    if (top + height > H - PAD) top = Math.max(PAD, H - height - PAD);
     top = Math.max(PAD, top);
-    if (left + rect.width > W - PAD) left = Math.max(PAD, W - rect.width - PAD);
+    if (left + width > W - PAD) left = Math.max(PAD, W - width - PAD);
     left = Math.max(PAD, left);
-    if (Math.abs(top - rect.top) > 1) el.style.top = `${Math.round(top)}px`;
-    if (Math.abs(left - rect.left) > 1) el.style.left = `${Math.round(left)}px`;
+    if (Math.abs(top - oldTop) > 1) el.style.top = `${Math.round(top)}px`;
+    if (Math.abs(left - oldLeft) > 1) el.style.left = `${Math.round(left)}px`;
   }
 
   /** Places a small card beside the pet once, when it is shown. */
@@ -253,8 +257,7 @@ export class PanelManager {
     let grab = null;
     header.addEventListener('pointerdown', (e) => {
       if (e.button !== 0 || e.target.closest('.panel-close')) return;
-      const rect = panel.getBoundingClientRect();
-      grab = { dx: e.clientX - rect.left, dy: e.clientY - rect.top, pointerId: e.pointerId };
+      grab = { dx: e.clientX - panel.offsetLeft, dy: e.clientY - panel.offsetTop, pointerId: e.pointerId };
       header.setPointerCapture?.(e.pointerId);
       header.classList.add('dragging');
       e.preventDefault();

@@ -1,0 +1,282 @@
+// Dock, context menu and panels, in Chromium with a fake clock and a recording pet.
+import { test } from 'node:test';
+import assert from 'node:assert/strict';
+import { openShell } from './shell-harness.mjs';
+
+const W = 1280;
+const H = 800;
+
+async function session(stored = {}) {
+  const s = await openShell({ stored: { hasUnboxed: true, autoChat: false, ...stored } });
+  await s.run(7000); // past the greeting
+  return s;
+}
+
+// Layout boxes (panels pop in with a short scale animation that a client rect would include).
+const rect = (s, sel) =>
+  s.page.evaluate((q) => {
+    const el = document.querySelector(q);
+    let left = 0;
+    let top = 0;
+    for (let e = el; e; e = e.offsetParent) {
+      left += e.offsetLeft;
+      top += e.offsetTop;
+    }
+    const width = el.offsetWidth;
+    const height = el.offsetHeight;
+    return { left, top, right: left + width, bottom: top + height, width, height };
+  }, sel);
+const hasClass = (s, id, cls) => s.page.evaluate(([i, c]) => document.getElementById(i).classList.contains(c), [id, cls]);
+const openPanels = (s) =>
+  s.page.evaluate(() => [...document.querySelectorAll('.floating-panel:not(.hidden)')].map((p) => p.id));
+
+async function rightClickPet(s) {
+  const head = await s.pet('pet.getHeadWorldPos()');
+  await s.page.mouse.click(head.x, head.y, { button: 'right' });
+}
+
+async function menuChoose(s, action, submenu) {
+  await rightClickPet(s);
+  if (submenu) await s.page.hover(`#context-menu .has-submenu:has([data-action="${action}"])`);
+  await s.page.click(`#context-menu [data-action="${action}"]`);
+}
+
+test('dock: shows on hover, opens one panel at a time, lights its button, hides 360 ms after the pointer leaves', async () => {
+  const s = await session();
+  try {
+    const head = await s.pet('pet.getHeadWorldPos()');
+    assert.equal(await hasClass(s, 'dock-bar', 'visible'), false);
+    await s.page.mouse.move(head.x, head.y);
+    assert.equal(await hasClass(s, 'dock-bar', 'visible'), true, 'hovering the pet shows the dock');
+    await s.run(50);
+    const dock = await s.page.evaluate(() => document.getElementById('dock-bar').getBoundingClientRect().toJSON());
+    const pet = await s.pet('({ x: pet.x, y: pet.y })');
+    assert.ok(Math.abs((dock.left + dock.right) / 2 - pet.x) < 1 && Math.abs(dock.top - Math.min(H - 44, pet.y + 18)) < 1, 'a row below the feet');
+
+    await s.page.click('#btn-wardrobe');
+    assert.deepEqual(await openPanels(s), ['panel-wardrobe']);
+    assert.equal(await hasClass(s, 'btn-wardrobe', 'active'), true);
+    // An empty panel beside the pet covers the dock's right end, so the second choice goes through the menu.
+    await menuChoose(s, 'toggle-settings');
+    assert.deepEqual(await openPanels(s), ['panel-settings'], 'opening settings closes the wardrobe');
+    assert.equal(await hasClass(s, 'btn-wardrobe', 'active'), false, 'and unlights its button');
+    assert.equal(await hasClass(s, 'btn-settings', 'active'), true);
+    assert.equal(await s.pet('pet.uiPaused'), true, 'an open panel pauses roaming');
+    await menuChoose(s, 'toggle-settings');
+    assert.deepEqual(await openPanels(s), [], 'choosing an open panel closes it');
+    assert.equal(await s.pet('pet.uiPaused'), false);
+
+    await s.page.mouse.move(5, 5);
+    await s.pet('pet.processHoverPoint(5, 5)');
+    await s.run(350);
+    assert.equal(await hasClass(s, 'dock-bar', 'visible'), true, 'still there before 360 ms');
+    await s.run(20);
+    assert.equal(await hasClass(s, 'dock-bar', 'visible'), false);
+    assert.deepEqual(s.errors, []);
+  } finally {
+    await s.close();
+  }
+});
+
+test('dock stays visible while a panel is open, even with the hover dock off', async () => {
+  const s = await session({ hoverMenu: false });
+  try {
+    const head = await s.pet('pet.getHeadWorldPos()');
+    await s.page.mouse.move(head.x, head.y);
+    await s.run(400);
+    assert.equal(await hasClass(s, 'dock-bar', 'visible'), false, 'hover does not show it with the setting off');
+    await menuChoose(s, 'toggle-assistant');
+    await s.run(50); // a frame anchors the dock below the pet
+    await s.page.mouse.move(5, 5);
+    await s.run(1000);
+    assert.equal(await hasClass(s, 'dock-bar', 'visible'), true);
+    await s.page.click('#panel-assistant .panel-close');
+    assert.deepEqual(await openPanels(s), []);
+    await s.run(400);
+    assert.equal(await hasClass(s, 'dock-bar', 'visible'), false);
+  } finally {
+    await s.close();
+  }
+});
+
+test('context menu near the bottom-right corner stays 12 px inside and its pose flyout opens to the left', async () => {
+  const s = await session();
+  try {
+    await s.pet(`(pet.x = ${W - 30}, pet.y = ${H - 10})`);
+    await rightClickPet(s);
+    assert.equal(await s.page.isVisible('#context-menu'), true);
+    const menu = await rect(s, '#context-menu');
+    assert.ok(menu.right <= W - 12 && menu.bottom <= H - 12 && menu.left >= 12 && menu.top >= 12, JSON.stringify(menu));
+    assert.equal(await hasClass(s, 'ctx-pose-submenu', 'flip-left'), true);
+    await s.page.hover('#ctx-pose-wrap');
+    await s.run(200);
+    const flyout = await rect(s, '#ctx-pose-submenu');
+    assert.ok(flyout.right <= menu.left, 'the flyout is on the menu\'s left');
+    assert.ok(flyout.bottom <= H - 12 + 0.5 && flyout.top >= 12 - 0.5, `the flyout is inside vertically: ${JSON.stringify(flyout)}`);
+    assert.equal(await s.pet('pet.uiPaused'), true, 'the open menu pauses roaming');
+    assert.equal(await s.page.isVisible('#ctx-zen-btn'), false, '喝茶开悟 only with the monk robe');
+
+    await s.page.click('#ctx-pose-wrap > .menu-label');
+    assert.equal(await s.page.isVisible('#context-menu'), false, 'clicking 姿态动作 itself closes the menu');
+    assert.equal(await s.pet('pet.uiPaused'), false);
+
+    await s.pet('(pet.accessories.monkRobe = true, pet.x = 300, pet.y = 790)');
+    await rightClickPet(s);
+    assert.equal(await s.page.isVisible('#ctx-zen-btn'), true);
+    assert.equal(await hasClass(s, 'ctx-pose-submenu', 'flip-left'), false, 'room on the right');
+    await s.page.keyboard.press('Escape');
+    assert.equal(await s.page.isVisible('#context-menu'), false, 'Escape closes it');
+  } finally {
+    await s.close();
+  }
+});
+
+test('a press outside the open menu only closes it', async () => {
+  const s = await session();
+  try {
+    const head = await s.pet('pet.getHeadWorldPos()');
+    await rightClickPet(s);
+    // The menu opens with its corner at the press; a point on the pet left of it is outside the menu.
+    const outside = { x: head.x - 20, y: head.y };
+    await s.page.mouse.click(outside.x, outside.y);
+    assert.equal(await s.page.isVisible('#context-menu'), false);
+    assert.equal(await s.bubble(), null, 'the press did not reach the pet as a click');
+    await s.page.mouse.click(outside.x, outside.y);
+    assert.notEqual(await s.bubble(), null, 'the next click does');
+  } finally {
+    await s.close();
+  }
+});
+
+test('poses: each sets its mode and speaks its line; 边缘巡游 while pinned unpins first', async () => {
+  const s = await session({ userName: '小林' });
+  try {
+    await menuChoose(s, 'pose-dance', true);
+    assert.equal(await s.pet('pet.mode'), 'dance');
+    assert.equal(await s.bubble(), '扭起来！小林看我六条脚的魔性舞步。');
+    await s.run(4000);
+
+    await menuChoose(s, 'toggle-pin');
+    assert.equal(await s.pet('pet.isPinned'), true);
+    assert.equal(await s.bubble(), '双脚已钉住。拖我的头可以无限拉长，拖我的脚还能挪位置。');
+    assert.equal(await hasClass(s, 'btn-pin', 'active'), true);
+    assert.equal(await s.page.getAttribute('#btn-pin', 'title'), '已固定（点击取消）');
+    await rightClickPet(s);
+    assert.equal(await s.page.textContent('#ctx-pin-btn .menu-label'), '取消固定');
+    await s.page.keyboard.press('Escape');
+    await s.run(4300);
+
+    await menuChoose(s, 'pose-walk', true);
+    assert.equal(await s.pet('pet.isPinned'), false, 'unpinned first');
+    assert.equal(await s.pet('pet.mode'), 'walk');
+    assert.equal(await s.bubble(), '双脚解放啦，继续沿边漂浮。', 'the unpin line holds the bubble; the pose line is dropped');
+    assert.equal(await s.page.getAttribute('#btn-pin', 'title'), '固定双脚（可无限拉长）');
+  } finally {
+    await s.close();
+  }
+});
+
+test('opening a panel stops the jump-rope game and puts the book of answers away', async () => {
+  const s = await session({ jrBest: 12 });
+  try {
+    await menuChoose(s, 'start-jumprope', true);
+    assert.equal(await s.pet('pet.jr.active'), true);
+    assert.equal(await s.bubble(), '准备好跳绳了吗 朋友？点「开始」或按空格开跳，当前最高纪录 12 下。');
+    await s.emit('tafu:tray-action', 'open-settings');
+    assert.equal(await s.pet('pet.jr.active'), false);
+    assert.deepEqual(await openPanels(s), ['panel-settings']);
+    await s.page.click('#panel-settings .panel-close');
+
+    await menuChoose(s, 'open-oracle', true);
+    assert.equal(await s.page.isVisible('#oracle-hud'), true);
+    assert.equal(await s.pet('pet.mysticAura'), true);
+    assert.equal(await s.pet('pet.uiPaused'), true);
+    assert.equal(await s.page.evaluate(() => document.activeElement.id), 'oracle-num');
+    assert.match(await s.bubble(), /^心里默念一个问题/);
+    await menuChoose(s, 'toggle-wardrobe');
+    assert.equal(await s.page.isVisible('#oracle-hud'), false);
+    assert.equal(await s.pet('pet.mysticAura'), false);
+
+    await menuChoose(s, 'open-fortune', true);
+    assert.deepEqual(await openPanels(s), ['panel-fortune'], 'without its feature, the fortune entry opens the empty panel');
+    await s.pet("(pet.mode = 'fortuneBox', pet.mysticAura = true, pet.sticksMonkOverride = true)");
+    await s.page.click('#panel-fortune .panel-close');
+    assert.deepEqual(await s.pet('[pet.mode, pet.mysticAura, pet.sticksMonkOverride]'), ['walk', false, false], 'close effects');
+    await menuChoose(s, 'open-chat');
+    await s.pet("(pet.chatState = 'thinking')");
+    await menuChoose(s, 'toggle-wardrobe');
+    assert.equal(await s.pet('pet.chatState'), 'none', 'closing the chat panel ends its state');
+  } finally {
+    await s.close();
+  }
+});
+
+test('panels: placed beside the pet, dragged by the header within the window, pulled back in when they grow', async () => {
+  const s = await session();
+  try {
+    await s.pet('(pet.x = 400, pet.y = 790)');
+    await menuChoose(s, 'toggle-settings');
+    const placed = await rect(s, '#panel-settings');
+    const S = await s.pet('pet.SCALE');
+    assert.equal(placed.left, Math.round(400 + 72 * S + 18), 'on the pet\'s right');
+
+    const header = await rect(s, '#panel-settings .panel-header');
+    await s.page.mouse.move(header.left + 40, header.top + 10);
+    await s.page.mouse.down();
+    await s.page.mouse.move(header.left - 2000, header.top - 2000, { steps: 3 });
+    await s.page.mouse.up();
+    const dragged = await rect(s, '#panel-settings');
+    assert.deepEqual([dragged.left, dragged.top], [8, 8], 'dragging stops 8 px inside');
+
+    await s.page.mouse.move(header.left + 40 - (placed.left - 8), header.top + 10 - (placed.top - 8));
+    await s.page.mouse.down();
+    await s.page.mouse.move(600, 640, { steps: 3 });
+    await s.page.mouse.up();
+    await s.page.evaluate(() => {
+      const filler = document.createElement('div');
+      filler.style.height = '600px';
+      document.querySelector('#panel-settings .panel-body').appendChild(filler);
+    });
+    await s.run(100);
+    const grown = await rect(s, '#panel-settings');
+    assert.ok(Math.abs(grown.bottom - (H - 16)) <= 1, `a grown panel moves up to stay 16 px inside: ${JSON.stringify(grown)}`);
+  } finally {
+    await s.close();
+  }
+});
+
+test('dock icons: the picker adds and removes, but never the last one', async () => {
+  const s = await session({ dockIcons: ['settings'] });
+  try {
+    const shownDock = () =>
+      s.page.evaluate(() => [...document.querySelectorAll('#dock-bar .dock-btn:not(.hidden)')].map((b) => b.id));
+    assert.deepEqual(await shownDock(), ['btn-settings']);
+    await menuChoose(s, 'toggle-settings');
+    // The picker's chips belong to the settings panel, whose content arrives later; make three as it will.
+    await s.page.evaluate(() => {
+      const body = document.querySelector('#panel-settings .panel-body');
+      for (const [id, label] of [['chat', '聊天'], ['noise', '音乐'], ['settings', '设置']]) {
+        const chip = document.createElement('button');
+        chip.className = 'chip';
+        chip.dataset.pickDock = id;
+        chip.textContent = label;
+        body.appendChild(chip);
+      }
+    });
+    const before = await s.storedState();
+    await s.page.click('[data-pick-dock="settings"]');
+    assert.equal(await s.bubble(), '至少保留 1 个快捷图标哦～');
+    assert.deepEqual(await shownDock(), ['btn-settings'], 'nothing changes');
+    assert.equal(await s.storedState(), before, 'nothing is saved');
+
+    await s.page.click('[data-pick-dock="noise"]');
+    assert.deepEqual(await shownDock(), ['btn-dock-noise', 'btn-settings'], 'shown in dock order');
+    assert.deepEqual(JSON.parse(await s.storedState()).dockIcons, ['settings', 'noise']);
+    assert.equal(await hasClass(s, 'btn-dock-noise', 'hidden'), false);
+    assert.equal(await s.page.evaluate(() => document.querySelector('[data-pick-dock="noise"]').classList.contains('active')), true);
+    await s.page.click('[data-pick-dock="settings"]');
+    assert.deepEqual(await shownDock(), ['btn-dock-noise']);
+  } finally {
+    await s.close();
+  }
+});
