@@ -1,5 +1,9 @@
-// The shell's start-up: one shared context `app` (the state record, the one pet, the panel manager and
-// the rest), built once at page load in the order the page needs.
+// The shell's start-up: one shared context `app`, built once at page load in the order the page needs.
+// Later features receive it and use: `state` and `saveState()`; `pet`; `say(template, ms, options)`,
+// `pick(list)`, `pickIdleChat()` and `speech.voiceReplyLockUntil`; `dialogues()` (the line tables);
+// `bridge` (the bridge object or null); the panel and menu operations by name (`togglePanel`,
+// `closeAllOverlaysExcept`, `openContextMenu`, ...); `perform(actionId)` and `actions`, the one table
+// of actions; and `features`, where each feature registers the entry points others call by name.
 import { StateStore } from './StateStore.js';
 import { SpeechBubble } from './SpeechBubble.js';
 import { LineBag } from './LineBag.js';
@@ -8,7 +12,7 @@ import { PanelManager } from './PanelManager.js';
 import { DockBar } from './DockBar.js';
 import { ContextMenu } from './ContextMenu.js';
 import { DesktopLink } from './DesktopLink.js';
-import { createActions } from './actions.js';
+import { createActions, handleTogglePin, syncPinUI } from './actions.js';
 import { buildDesktopBridge } from './desktop-bridge.js';
 import { pick, fillFirst } from './templates.js';
 import { LINES } from './lines.js';
@@ -79,6 +83,7 @@ export function startShell({ win, TafuPet, storage = null, random = Math.random 
   app.menu = new ContextMenu(app);
   app.dock = new DockBar(app);
   app.desktop = new DesktopLink(app);
+  nameOperations(app);
   app.desktop.subscribeFilesEaten();
 
   // 2. The one pet, with the shell's callbacks, and the stored settings applied.
@@ -129,6 +134,26 @@ export function startShell({ win, TafuPet, storage = null, random = Math.random 
   return app;
 }
 
+// The shell's operations under the names the rest of the page calls them by.
+function nameOperations(app) {
+  const { panels, menu, dock, desktop } = app;
+  Object.assign(app, {
+    togglePanel: (id) => panels.togglePanel(id),
+    closeAllOverlaysExcept: (keepId) => panels.closeAllOverlaysExcept(keepId),
+    positionPanelBesidePet: (el) => panels.positionPanelBesidePet(el),
+    clampPanelIntoViewport: (el) => panels.clampPanelIntoViewport(el),
+    positionSmallHudBesidePet: (el) => panels.positionSmallHudBesidePet(el),
+    updateDockVisibility: () => panels.updateDockVisibility(),
+    syncUiPause: () => panels.syncUiPause(),
+    openContextMenu: (x, y) => menu.open(x, y),
+    closeContextMenu: () => menu.close(),
+    syncPinUI: () => syncPinUI(app),
+    handleTogglePin: () => handleTogglePin(app),
+    syncDockIconsUI: () => dock.syncDockIconsUI(),
+    triggerFeedFiles: () => desktop.triggerFeedFiles(),
+  });
+}
+
 function applyStoredSettings(app) {
   const { pet, state, store } = app;
   pet.setScale(state.scale);
@@ -157,8 +182,8 @@ function petCallbacks(app) {
     onHeadPat: () => sayLine(LINES.headPat),
     onWakeUp: () => sayLine(LINES.wakeUp),
     onInkSplash: () => sayLine(LINES.inkSplash),
-    onContextMenu: (x, y) => app.menu.open(x, y),
-    onHoverChange: () => app.panels.updateDockVisibility(),
+    onContextMenu: (x, y) => app.openContextMenu(x, y),
+    onHoverChange: () => app.updateDockVisibility(),
     onJumpRopeUpdate: (score, jrState) => callFeature(app.features, 'handleJumpRopeUI', score, jrState),
   };
 }

@@ -59,11 +59,11 @@ describe('overlay window', () => {
   });
 
   test('is see-through wherever the page does not paint', async () => {
+    // An element rather than canvas pixels: the pet's frame loop redraws the whole canvas every frame.
     await host.evaluate(`
-      const canvas = document.getElementById('tafu-canvas');
-      const ctx = canvas.getContext('2d');
-      ctx.fillStyle = '#ff0000';
-      ctx.fillRect(700, 400, 40, 40);
+      const square = document.createElement('div');
+      square.style.cssText = 'position:fixed;left:700px;top:400px;width:40px;height:40px;background:#ff0000;z-index:60';
+      document.body.appendChild(square);
       await new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r)));`);
     await waitFor(async () => (await screenPixel(desktop, 720, 420)).join() === '255,0,0', 'the painted square on screen');
     assert.deepEqual(await screenPixel(desktop, 200, 200), [255, 255, 255], 'the window below shows through');

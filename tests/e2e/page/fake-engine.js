@@ -1,7 +1,7 @@
 // A stand-in for tafu-engine.js in shell tests: a pet with the engine's public fields and methods that
 // records what the shell asks of it, moves only when told, and answers hit tests over simple boxes
 // (head: 106 x 48 units around the head centre; body: the torso below it). The instance is
-// window.__fakePet; tests drive it through its fields and the canvas.
+// window.__pet; tests drive it through its fields and the canvas.
 (() => {
   const ACCESSORY_KEYS = [
     'santaHat', 'cnyHat', 'chefHat', 'bucketHat', 'crown', 'headBow', 'doubleBuns', 'twintails', 'doraBob', 'braids',
@@ -68,7 +68,7 @@
       this.accessories = Object.fromEntries(ACCESSORY_KEYS.map((k) => [k, false]));
       this.resize();
       this.snapToEdge('bottom');
-      window.__fakePet = this;
+      window.__pet = this;
       canvas.addEventListener('click', (e) => {
         if (this.hitTest(e.clientX, e.clientY)) this.fire('onClickPet');
       });

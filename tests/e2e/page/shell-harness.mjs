@@ -1,6 +1,7 @@
 // Opens the built page for shell tests in headless Chromium: the real document, style sheet, line
-// tables and app.js, with the engine replaced by a recording stand-in (fake-engine.js), a fake bridge
-// that records every command, stored state of the test's choosing, and Playwright's fake clock.
+// tables and app.js, with the engine replaced by a recording stand-in (fake-engine.js) or the real
+// engine, a fake bridge that records every command, stored state of the test's choosing, and
+// Playwright's fake clock. The one pet is window.__pet in both cases.
 import { copyFileSync, mkdtempSync, readdirSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { dirname, join } from 'node:path';
@@ -53,6 +54,24 @@ function installFakeBridge({ secrets, holdSecretReads }) {
   };
 }
 
+// Runs before the engine script: the shell gets a subclass of the real engine that keeps its
+// instance as window.__pet.
+function keepRealPet() {
+  let Engine;
+  Object.defineProperty(window, 'TafuPet', {
+    configurable: true,
+    get: () => Engine,
+    set(Base) {
+      Engine = class extends Base {
+        constructor(...args) {
+          super(...args);
+          window.__pet = this;
+        }
+      };
+    },
+  });
+}
+
 function seedStorage(text) {
   if (!sessionStorage.getItem('__seeded')) {
     sessionStorage.setItem('__seeded', '1');
@@ -69,21 +88,30 @@ function seedStorage(text) {
  * @param {object} [o.secrets] secrets the fake host has stored
  * @param {boolean} [o.holdSecretReads] keep "read_secret" pending until window.__releaseSecretReads()
  * @param {{width:number,height:number}} [o.viewport]
+ * @param {boolean} [o.realEngine] run the real engine instead of the recording stand-in
  */
-export async function openShell({ stored = { hasUnboxed: true }, bridge = true, secrets = {}, holdSecretReads = false, viewport = { width: 1280, height: 800 } } = {}) {
-  const server = await serve(shellPageDir());
+export async function openShell({
+  stored = { hasUnboxed: true },
+  bridge = true,
+  secrets = {},
+  holdSecretReads = false,
+  viewport = { width: 1280, height: 800 },
+  realEngine = false,
+} = {}) {
+  const server = await serve(realEngine ? buildPage() : shellPageDir());
   const browser = await launchBrowser();
   const context = await browser.newContext({ viewport });
   const text = stored === null ? null : typeof stored === 'string' ? stored : JSON.stringify(stored);
   await context.addInitScript(seedStorage, text);
   if (bridge) await context.addInitScript(installFakeBridge, { secrets, holdSecretReads });
+  if (realEngine) await context.addInitScript(keepRealPet);
   await context.clock.install({ time: CLOCK_START });
   await context.clock.pauseAt(CLOCK_START + 10);
   const page = await context.newPage();
   const errors = [];
   page.on('pageerror', (e) => errors.push(e));
   await page.goto(server.url);
-  const pet = (expr) => page.evaluate(`(() => { const pet = window.__fakePet; return ${expr}; })()`);
+  const pet = (expr) => page.evaluate(`(() => { const pet = window.__pet; return ${expr}; })()`);
   return {
     page,
     errors,
