@@ -29,6 +29,8 @@ export class SpeechBubble {
   /** Shows one line. `options.force` replaces a showing line; `options.kind` is "chat", "reminder" or "voice". */
   say(template, durationMs = DEFAULT_MS, options = {}) {
     const { force = false, kind = 'chat' } = options || {};
+    // A missing line (an empty table, an unknown key) shows nothing rather than an empty bubble.
+    if (template === undefined || template === null || template === '') return;
     const pet = this.getPet() || {};
     if (this.clock.now() < this.voiceReplyLockUntil && kind !== 'voice' && kind !== 'reminder') return;
     if (!force && pet.isTalking) return;

@@ -1,5 +1,6 @@
 // The shell's start-up: one shared context `app`, built once at page load in the order the page needs.
-// Later features receive it and use: `state` and `saveState()`; `pet`; `say(template, ms, options)`,
+// Later features receive it and use: `state` and `saveState()` (`store.secretsReady` settles once the
+// two secrets are read); `pet`; `say(template, ms, options)`,
 // `pick(list)`, `pickIdleChat()` and `speech.voiceReplyLockUntil`; `dialogues()` (the line tables);
 // `bridge` (the bridge object or null); the panel and menu operations by name (`togglePanel`,
 // `closeAllOverlaysExcept`, `openContextMenu`, ...); `perform(actionId)` and `actions`, the one table
@@ -156,7 +157,9 @@ function nameOperations(app) {
 
 function applyStoredSettings(app) {
   const { pet, state, store } = app;
-  pet.setScale(state.scale);
+  // The record keeps a stored value of the wrong kind as it is; the engine gets a usable size.
+  const scale = Number(state.scale);
+  pet.setScale(Number.isFinite(scale) ? Math.min(Math.max(scale, 0.45), 1.3) : 0.68);
   pet.setPatrolMode(state.patrolMode);
   pet.typingReact = !!state.typingReact;
   if (pet.sound) pet.sound.enabled = !!state.soundEnabled;

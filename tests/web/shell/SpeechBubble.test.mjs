@@ -95,3 +95,10 @@ test('another feature holding the busy flag keeps unforced lines out', () => {
   speech.say('插不进去');
   assert.equal(shown(), null);
 });
+
+test('a missing line shows nothing and leaves a showing one alone', () => {
+  const { speech, shown } = makeBubble();
+  speech.say('在说话', 3000);
+  for (const missing of [undefined, null, '']) speech.say(missing, 3000, { force: true });
+  assert.equal(shown(), '在说话');
+});
