@@ -1,7 +1,6 @@
 // The real host on a virtual desktop: Xvfb, a window manager and a compositor, the test build of
 // the host driven through its stdin control channel, and the X tools to poke at the desktop.
 import { spawn, execFile } from 'node:child_process';
-import { existsSync } from 'node:fs';
 import { createInterface } from 'node:readline';
 import { dirname, join } from 'node:path';
 import { fileURLToPath } from 'node:url';
@@ -30,53 +29,79 @@ export async function waitFor(check, what, ms = 10000) {
   }
 }
 
-function freeDisplay() {
-  for (let n = 90 + (process.pid % 50); n < 400; n++) {
-    if (!existsSync(`/tmp/.X11-unix/X${n}`) && !existsSync(`/tmp/.X${n}-lock`)) return n;
-  }
-  throw new Error('no free X display number');
-}
-
 /**
  * Starts a virtual desktop. `compositor: false` leaves the compositor out; `background` paints the
  * root window so that screenshots can tell the desktop from the pet.
  */
 export async function startDesktop({ width = 1280, height = 800, compositor = true, background = '#336699' } = {}) {
-  const n = freeDisplay();
-  const display = `:${n}`;
-  const children = [];
-  const env = { ...process.env, DISPLAY: display };
-  const start = (cmd, args) => {
-    const child = spawn(cmd, args, { env, stdio: 'ignore' });
-    children.push(child);
-    return child;
+  // Xvfb picks a free display itself and names it on stdout, so parallel runs never collide.
+  const xvfb = spawn('Xvfb', ['-displayfd', '1', '-screen', '0', `${width}x${height}x24`, '-nolisten', 'tcp'], {
+    stdio: ['ignore', 'pipe', 'ignore'],
+  });
+  const children = [xvfb];
+  const stopAll = async () => {
+    for (const child of [...children].reverse()) child.kill('SIGTERM');
+    await sleep(100);
   };
-  start('Xvfb', [display, '-screen', '0', `${width}x${height}x24`, '-nolisten', 'tcp']);
-  await waitFor(() => existsSync(`/tmp/.X11-unix/X${n}`), 'Xvfb', 30000);
-  const desktop = {
-    display,
-    env,
-    width,
-    height,
-    /** Runs an X tool on this display and returns its standard output. */
-    async x(cmd, ...args) {
-      const { stdout } = await run(cmd, args, { env, timeout: 15000, maxBuffer: 64 * 1024 * 1024, encoding: cmd === 'import' ? 'buffer' : 'utf8' });
-      return stdout;
-    },
-    spawn: start,
-    async stop() {
-      for (const child of children.reverse()) child.kill('SIGTERM');
-      await sleep(100);
-    },
-  };
-  await desktop.x('xsetroot', '-solid', background);
-  start('openbox', []);
-  await waitFor(async () => (await desktop.x('xprop', '-root', '_NET_SUPPORTING_WM_CHECK')).includes('window id'), 'openbox', 30000);
-  if (compositor) {
-    start('xcompmgr', []);
-    await sleep(300);
+  try {
+    const n = await new Promise((resolve, reject) => {
+      let out = '';
+      const timer = setTimeout(() => reject(new Error('timed out waiting for Xvfb')), 30000);
+      xvfb.stdout.on('data', (d) => {
+        out += d;
+        if (out.includes('\n')) (clearTimeout(timer), resolve(Number(out.trim())));
+      });
+      xvfb.on('exit', () => (clearTimeout(timer), reject(new Error('Xvfb exited'))));
+    });
+    const display = `:${n}`;
+    const env = { ...process.env, DISPLAY: display };
+    const start = (cmd, args) => {
+      const child = spawn(cmd, args, { env, stdio: 'ignore' });
+      children.push(child);
+      return child;
+    };
+    const desktop = {
+      display,
+      env,
+      width,
+      height,
+      /** Runs an X tool on this display and returns its standard output. */
+      async x(cmd, ...args) {
+        const encoding = cmd === 'import' ? 'buffer' : 'utf8';
+        const { stdout } = await run(cmd, args, { env, timeout: 15000, maxBuffer: 64 * 1024 * 1024, encoding });
+        return stdout;
+      },
+      spawn: start,
+      stop: stopAll,
+    };
+    await desktop.x('xsetroot', '-solid', background);
+    // On a loaded machine openbox occasionally dies during its start: give it up to three tries.
+    for (let attempt = 1; ; attempt++) {
+      const wm = start('openbox', []);
+      try {
+        await waitFor(
+          async () => {
+            if (wm.exitCode !== null || wm.signalCode !== null) throw new Error('openbox exited');
+            return (await desktop.x('xprop', '-root', '_NET_SUPPORTING_WM_CHECK')).includes('window id');
+          },
+          'openbox',
+          15000,
+        );
+        break;
+      } catch (e) {
+        wm.kill('SIGKILL');
+        if (attempt === 3) throw new Error(`openbox did not start on ${display}: ${e.message}`);
+      }
+    }
+    if (compositor) {
+      start('xcompmgr', []);
+      await sleep(300);
+    }
+    return desktop;
+  } catch (e) {
+    await stopAll(); // never leave a display behind that keeps the test process alive
+    throw e;
   }
-  return desktop;
 }
 
 /** The pixel (r, g, b) of the composited screen at (x, y). */
@@ -154,14 +179,19 @@ export async function startHost(desktop, { env = {}, waitForPage = true } = {}) 
     },
   };
   if (waitForPage) {
-    await waitFor(
-      () => Promise.race([
-        host.evaluate("return document.readyState === 'complete' && !!window.__TAFU_BRIDGE__", 2000),
-        exited.then(() => { throw new Error(`host exited during start: ${stderr}`); }),
-      ]),
-      'the page to load',
-      20000,
-    );
+    try {
+      await waitFor(
+        () => Promise.race([
+          host.evaluate("return document.readyState === 'complete' && !!window.__TAFU_BRIDGE__", 2000),
+          exited.then(() => { throw new Error(`host exited during start: ${stderr}`); }),
+        ]),
+        'the page to load',
+        30000,
+      );
+    } catch (e) {
+      child.kill('SIGKILL');
+      throw e;
+    }
   }
   return host;
 }
