@@ -8,6 +8,7 @@
 #include <string>
 
 #include "screens.h"
+#include "platform/linux/x11_properties.h"
 
 namespace tafu {
 
@@ -17,21 +18,6 @@ Rect scaled(const GdkRectangle& r, int s) { return {r.x * s, r.y * s, r.width * 
 
 bool contains_origin(const GdkRectangle& r) { return r.x <= 0 && 0 < r.x + r.width && r.y <= 0 && 0 < r.y + r.height; }
 
-std::vector<unsigned long> cardinals(Display* display, Window window, Atom property, Atom type, long max_items) {
-  Atom actual_type = None;
-  int format = 0;
-  unsigned long count = 0, remaining = 0;
-  unsigned char* data = nullptr;
-  std::vector<unsigned long> out;
-  if (XGetWindowProperty(display, window, property, 0, max_items, False, type, &actual_type, &format, &count,
-                         &remaining, &data) == Success &&
-      actual_type == type && format == 32 && data) {
-    auto* items = reinterpret_cast<unsigned long*>(data);
-    out.assign(items, items + count);
-  }
-  if (data) XFree(data);
-  return out;
-}
 
 // The reservations of every managed window (docks and panels), from _NET_WM_STRUT_PARTIAL or the
 // older _NET_WM_STRUT, which spans whole edges.
@@ -45,14 +31,14 @@ std::vector<Strut> docked_struts(GdkDisplay* gdk_display, int desktop_width, int
   Atom strut_full = XInternAtom(display, "_NET_WM_STRUT", False);
   // A listed window can vanish before it is read.
   gdk_x11_display_error_trap_push(gdk_display);
-  for (unsigned long window : cardinals(display, root, client_list, XA_WINDOW, 4096)) {
-    auto v = cardinals(display, window, strut_partial, XA_CARDINAL, 12);
+  for (unsigned long window : numbers_property(display, root, client_list, XA_WINDOW, 4096)) {
+    auto v = numbers_property(display, window, strut_partial, XA_CARDINAL, 12);
     Strut s;
     if (v.size() == 12) {
       s = {static_cast<int>(v[0]), static_cast<int>(v[1]), static_cast<int>(v[2]),  static_cast<int>(v[3]),
            static_cast<int>(v[4]), static_cast<int>(v[5]), static_cast<int>(v[6]),  static_cast<int>(v[7]),
            static_cast<int>(v[8]), static_cast<int>(v[9]), static_cast<int>(v[10]), static_cast<int>(v[11])};
-    } else if (v = cardinals(display, window, strut_full, XA_CARDINAL, 4); v.size() == 4) {
+    } else if (v = numbers_property(display, window, strut_full, XA_CARDINAL, 4); v.size() == 4) {
       s = {static_cast<int>(v[0]),
            static_cast<int>(v[1]),
            static_cast<int>(v[2]),
@@ -81,10 +67,10 @@ bool has_per_monitor_work_areas(GdkDisplay* gdk_display) {
   if (!GDK_IS_X11_DISPLAY(gdk_display)) return false;
   Display* display = gdk_x11_display_get_xdisplay(gdk_display);
   Window root = DefaultRootWindow(display);
-  auto desktop = cardinals(display, root, XInternAtom(display, "_NET_CURRENT_DESKTOP", False), XA_CARDINAL, 1);
+  auto desktop = numbers_property(display, root, XInternAtom(display, "_NET_CURRENT_DESKTOP", False), XA_CARDINAL, 1);
   std::string name = "_GTK_WORKAREAS_D" + std::to_string(desktop.empty() ? 0 : desktop[0]);
   Atom atom = XInternAtom(display, name.c_str(), True);
-  return atom != None && !cardinals(display, root, atom, XA_CARDINAL, 4).empty();
+  return atom != None && !numbers_property(display, root, atom, XA_CARDINAL, 4).empty();
 }
 
 // Work areas computed the same way for every monitor of one query: from the window manager's

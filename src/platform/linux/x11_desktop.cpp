@@ -13,6 +13,7 @@
 
 #include "platform/linux/linux_platform.h"
 #include "platform/linux/x11_keys.h"
+#include "platform/linux/x11_properties.h"
 
 namespace tafu {
 
@@ -35,23 +36,6 @@ class Connection {
   Display* display_;
 };
 
-// A 32-bit property as a list of numbers; empty when absent, of another type or unreadable.
-std::vector<unsigned long> numbers_property(Display* display, Window window, Atom property, Atom type, long max_items) {
-  Atom actual_type = None;
-  int format = 0;
-  unsigned long count = 0, remaining = 0;
-  unsigned char* data = nullptr;
-  std::vector<unsigned long> out;
-  if (XGetWindowProperty(display, window, property, 0, max_items, False, type, &actual_type, &format, &count,
-                         &remaining, &data) == Success &&
-      actual_type == type && format == 32 && data) {
-    // Xlib hands 32-bit items over as longs.
-    auto* items = reinterpret_cast<unsigned long*>(data);
-    out.assign(items, items + count);
-  }
-  if (data) XFree(data);
-  return out;
-}
 
 std::optional<OverlayPlacement> read_overlay(const Connection& x, const OverlayHandle& overlay) {
   if (!overlay.window) return std::nullopt;
