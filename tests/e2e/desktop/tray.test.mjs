@@ -20,6 +20,8 @@ describe('tray icon and menu', () => {
     await host.evaluate(`
       const log = (window.__tray = { actions: [], hits: 0 });
       window.__tafuWinHitTest = () => { log.hits++; };
+      // These tests watch what the host does on its own: the page's click-through decisions stay out.
+      if (window.tafuDesktop) window.tafuDesktop.setIgnoreMouse = () => {};
       window.__TAFU_BRIDGE__.listen('tafu:tray-action', (e) => log.actions.push(e.payload));
     `);
   });
