@@ -70,10 +70,10 @@ Server discoverable_server() {
       207, multistatus({collection("/calendars/alice/", "<d:collection/>"),
                         collection("/calendars/alice/inbox/", "<d:collection/><cal:schedule-inbox/>"),
                         collection("/calendars/alice/outbox/", "<d:collection/><cal:schedule-outbox/>"),
-                        collection("/calendars/alice/work/", "<d:collection/><cal:calendar/>"),
+                        collection("/calendars/alice/office/", "<d:collection/><cal:calendar/>"),
                         collection("/calendars/alice/home/", "<d:collection/><cal:calendar/>"),
                         collection("/files/alice/notes/", "<d:collection/>")}));
-  s.answers["REPORT /calendars/alice/work/#ranged"] = FakeTransport::answer(207, events_answer("/w/1.ics", "w1"));
+  s.answers["REPORT /calendars/alice/office/#ranged"] = FakeTransport::answer(207, events_answer("/w/1.ics", "w1"));
   s.answers["REPORT /calendars/alice/home/#ranged"] = FakeTransport::answer(207, events_answer("/h/1.ics", "h1"));
   return s;
 }
@@ -87,7 +87,7 @@ TEST(CaldavFetch, DiscoversTheCalendarsAndReportsEachOnce) {
   FakeTransport transport(std::ref(server));
   Json record = fetch(transport);
   std::vector<std::string> expected = {"PROPFIND /#principal", "PROPFIND /principals/alice/#home",
-                                       "PROPFIND /calendars/alice/#collection", "REPORT /calendars/alice/work/#ranged",
+                                       "PROPFIND /calendars/alice/#collection", "REPORT /calendars/alice/office/#ranged",
                                        "REPORT /calendars/alice/home/#ranged"};
   EXPECT_EQ(server.log(transport), expected) << "inbox, outbox, the home and a plain folder are not calendars";
   EXPECT_EQ(record["ics"], events_answer("/w/1.ics", "w1") + "\n" + events_answer("/h/1.ics", "h1") + "\n\n");
@@ -139,8 +139,8 @@ TEST(CaldavFetch, WithoutPrincipalTheHomeQueryGoesToTheBase) {
 
 TEST(CaldavFetch, FullQueryReplacesAnEmptyRangedAnswer) {
   Server server = discoverable_server();
-  server.answers["REPORT /calendars/alice/work/#ranged"] = FakeTransport::answer(207, multistatus({}));
-  server.answers["REPORT /calendars/alice/work/#full"] = FakeTransport::answer(207, events_answer("/w/9.ics", "full"));
+  server.answers["REPORT /calendars/alice/office/#ranged"] = FakeTransport::answer(207, multistatus({}));
+  server.answers["REPORT /calendars/alice/office/#full"] = FakeTransport::answer(207, events_answer("/w/9.ics", "full"));
   FakeTransport transport(std::ref(server));
   Json record = fetch(transport);
   EXPECT_EQ(record["ics"].get<std::string>().substr(0, events_answer("/w/9.ics", "full").size()),
@@ -149,12 +149,12 @@ TEST(CaldavFetch, FullQueryReplacesAnEmptyRangedAnswer) {
 
 TEST(CaldavFetch, ListedEventsAreFetchedWithOneMultigetOfAtMost120) {
   Server server = discoverable_server();
-  std::vector<std::string> blocks = {collection("/calendars/alice/work/", "<d:collection/>")};
-  for (int i = 0; i < 150; ++i) blocks.push_back("<d:href>/calendars/alice/work/e" + std::to_string(i) + ".ics</d:href>");
-  server.answers["REPORT /calendars/alice/work/#ranged"] = FakeTransport::answer(207, multistatus({}));
-  server.answers["REPORT /calendars/alice/work/#full"] = FakeTransport::answer(500, "");
-  server.answers["PROPFIND /calendars/alice/work/#tags"] = FakeTransport::answer(207, multistatus(blocks));
-  server.answers["REPORT /calendars/alice/work/#multiget"] = FakeTransport::answer(207, events_answer("/e0", "m"));
+  std::vector<std::string> blocks = {collection("/calendars/alice/office/", "<d:collection/>")};
+  for (int i = 0; i < 150; ++i) blocks.push_back("<d:href>/calendars/alice/office/e" + std::to_string(i) + ".ics</d:href>");
+  server.answers["REPORT /calendars/alice/office/#ranged"] = FakeTransport::answer(207, multistatus({}));
+  server.answers["REPORT /calendars/alice/office/#full"] = FakeTransport::answer(500, "");
+  server.answers["PROPFIND /calendars/alice/office/#tags"] = FakeTransport::answer(207, multistatus(blocks));
+  server.answers["REPORT /calendars/alice/office/#multiget"] = FakeTransport::answer(207, events_answer("/e0", "m"));
   FakeTransport transport(std::ref(server));
   fetch(transport);
   auto seen = transport.seen();
@@ -164,7 +164,7 @@ TEST(CaldavFetch, ListedEventsAreFetchedWithOneMultigetOfAtMost120) {
   ASSERT_EQ(multigets.size(), 1u);
   std::string expected =
       R"(<?xml version="1.0" encoding="utf-8"?><C:calendar-multiget xmlns:D="DAV:" xmlns:C="urn:ietf:params:xml:ns:caldav"><D:prop><D:getetag/><C:calendar-data/></D:prop>)";
-  for (int i = 0; i < 120; ++i) expected += "<D:href>/calendars/alice/work/e" + std::to_string(i) + ".ics</D:href>\n";
+  for (int i = 0; i < 120; ++i) expected += "<D:href>/calendars/alice/office/e" + std::to_string(i) + ".ics</D:href>\n";
   expected += "</C:calendar-multiget>";
   EXPECT_EQ(*multigets[0].body, expected) << "the calendar itself is skipped; the first 120 events are asked for";
 }
@@ -174,7 +174,7 @@ TEST(CaldavFetch, FallbackHomesInOrderWithThePercentEncodedUser) {
   server.answers.erase("PROPFIND /calendars/alice/#collection");
   server.answers["PROPFIND /calendars/a%20b%40x/#collection"] = FakeTransport::answer(
       207, multistatus({collection("/calendars/a%20b%40x/", "<d:collection/>"),
-                        collection("/calendars/alice/work/", "<cal:calendar/>")}));
+                        collection("/calendars/alice/office/", "<cal:calendar/>")}));
   FakeTransport transport(std::ref(server));
   fetch(transport, "a b@x");
   auto log = server.log(transport);
@@ -183,7 +183,7 @@ TEST(CaldavFetch, FallbackHomesInOrderWithThePercentEncodedUser) {
                                        "PROPFIND /calendars/alice/#collection",
                                        "PROPFIND /calendars/#collection",
                                        "PROPFIND /calendars/a%20b%40x/#collection",
-                                       "REPORT /calendars/alice/work/#ranged"};
+                                       "REPORT /calendars/alice/office/#ranged"};
   EXPECT_EQ(log, expected);
 }
 
@@ -225,7 +225,7 @@ TEST(CaldavFetch, RefusedCredentialsEndTheFetchAtOnce) {
 
 TEST(CaldavFetch, AuthenticationIsDecidedByStatusNotByMarkers) {
   Server server = discoverable_server();
-  server.answers["REPORT /calendars/alice/work/#ranged"] =
+  server.answers["REPORT /calendars/alice/office/#ranged"] =
       FakeTransport::answer(207, events_answer("/w/1.ics", "w1") + "__AUTH_ERR__");
   FakeTransport transport(std::ref(server));
   EXPECT_EQ(fetch(transport)["error"], "");
@@ -237,7 +237,7 @@ TEST(CaldavFetch, CredentialsGoOnlyToTheBaseOrigin) {
       207, multistatus({"<d:current-user-principal><d:href>https://evil.example.net/p/</d:href>"
                         "</d:current-user-principal>"}));
   server.answers["PROPFIND /calendars/alice/#collection"] = FakeTransport::answer(
-      207, multistatus({collection("HTTPS://CAL.EXAMPLE.COM:443/calendars/alice/work/", "<cal:calendar/>"),
+      207, multistatus({collection("HTTPS://CAL.EXAMPLE.COM:443/calendars/alice/office/", "<cal:calendar/>"),
                         collection("http://cal.example.com/calendars/alice/home/", "<cal:calendar/>"),
                         collection("https://cal.example.com:8443/calendars/alice/x/", "<cal:calendar/>")}));
   FakeTransport transport(std::ref(server));
@@ -246,7 +246,7 @@ TEST(CaldavFetch, CredentialsGoOnlyToTheBaseOrigin) {
     SCOPED_TRACE(e.url);
     EXPECT_TRUE(e.url.rfind("https://cal.example.com/", 0) == 0 || e.url.rfind("HTTPS://CAL.EXAMPLE.COM:443/", 0) == 0);
   }
-  EXPECT_EQ(transport.seen().back().url, "HTTPS://CAL.EXAMPLE.COM:443/calendars/alice/work/")
+  EXPECT_EQ(transport.seen().back().url, "HTTPS://CAL.EXAMPLE.COM:443/calendars/alice/office/")
       << "the same origin written differently is still the base";
 }
 
