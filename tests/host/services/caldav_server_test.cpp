@@ -1,7 +1,6 @@
 // The CalDAV fetch through libcurl against real servers: Debian's radicale with fixture calendars,
 // and the scripted server for the answers radicale never gives.
 #include <gtest/gtest.h>
-#include <sodium.h>
 
 #include <filesystem>
 #include <fstream>
@@ -91,15 +90,6 @@ std::string block(const std::string& href, const std::string& prop) {
          "</d:prop></d:propstat></d:response>";
 }
 
-std::string body_of(const Json& entry) {
-  std::string b64 = entry["body"];
-  std::string out(b64.size(), '\0');
-  size_t n = 0;
-  sodium_base642bin(reinterpret_cast<unsigned char*>(out.data()), out.size(), b64.data(), b64.size(), nullptr, &n,
-                    nullptr, sodium_base64_VARIANT_ORIGINAL);
-  out.resize(n);
-  return out;
-}
 
 TEST(CaldavScripted, HomeWithMailboxesAndTwoCalendarsThenAListOf150Events) {
   ScriptedServer server;
@@ -129,7 +119,8 @@ TEST(CaldavScripted, HomeWithMailboxesAndTwoCalendarsThenAListOf150Events) {
   for (const Json& e : log) {
     EXPECT_EQ(e["headers"]["authorization"], "Basic YWxpY2U6cDrlr4Y=");
     requests.push_back(e["method"].get<std::string>() + " " + e["path"].get<std::string>());
-    if (body_of(e).find("calendar-multiget") != std::string::npos) multigets.push_back(body_of(e));
+    std::string body = ScriptedServer::body_of(e);
+    if (body.find("calendar-multiget") != std::string::npos) multigets.push_back(body);
   }
   std::vector<std::string> expected = {"PROPFIND /", "PROPFIND /p/alice/", "PROPFIND /cal/alice/",
                                        "REPORT /cal/alice/a/", "REPORT /cal/alice/b/", "REPORT /cal/alice/b/",

@@ -2,6 +2,7 @@
 // Real servers on loopback for the services tests: the scripted HTTP server (scripted_server.py)
 // and Debian's radicale, each started by the test and stopped with it.
 #include <arpa/inet.h>
+#include <sodium.h>
 #include <netinet/in.h>
 #include <signal.h>
 #include <spawn.h>
@@ -104,6 +105,16 @@ class ScriptedServer {
   void set_routes(const Json& routes) { control("PUT", "/__routes", to_json_text(routes)); }
   void clear_log() { control("DELETE", "/__log", ""); }
   Json log() { return Json::parse(control("GET", "/__log", "")); }
+  // The body of a logged request (the log carries it base64-encoded).
+  static std::string body_of(const Json& entry) {
+    std::string b64 = entry["body"];
+    std::string out(b64.size(), '\0');
+    size_t n = 0;
+    sodium_base642bin(reinterpret_cast<unsigned char*>(out.data()), out.size(), b64.data(), b64.size(), nullptr, &n,
+                      nullptr, sodium_base64_VARIANT_ORIGINAL);
+    out.resize(n);
+    return out;
+  }
 
  private:
   std::string control(const char* method, const std::string& path, std::string body) {

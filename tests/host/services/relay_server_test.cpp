@@ -1,8 +1,6 @@
 // The HTTP relay through libcurl against the scripted server on loopback.
 #include <gtest/gtest.h>
 
-#include <sodium.h>
-
 #include "local_servers.h"
 #include "services/http_relay.h"
 
@@ -11,16 +9,6 @@ namespace {
 
 using testing::ScriptedServer;
 
-// The body the server logged (base64).
-std::string decoded(const Json& entry) {
-  std::string b64 = entry["body"];
-  std::string out(b64.size(), '\0');
-  size_t n = 0;
-  sodium_base642bin(reinterpret_cast<unsigned char*>(out.data()), out.size(), b64.data(), b64.size(), nullptr, &n,
-                    nullptr, sodium_base64_VARIANT_ORIGINAL);
-  out.resize(n);
-  return out;
-}
 
 class RelayServerTest : public ::testing::Test {
  protected:
@@ -90,14 +78,14 @@ TEST_F(RelayServerTest, BodiesAndHeadersReachTheServerAsSent) {
   relay("GET", "/echo", "ignored");
   Json get = last_request();
   EXPECT_EQ(get["method"], "GET");
-  EXPECT_EQ(decoded(get), "") << "GET sends no body";
+  EXPECT_EQ(ScriptedServer::body_of(get), "") << "GET sends no body";
   EXPECT_FALSE(get["headers"].contains("content-length") && get["headers"]["content-length"] != "0");
 
   EXPECT_EQ(relay("post", "/echo", "中文", {{"content-TYPE", "text/plain; charset=utf-8"}, {"Authorization", "Bearer k"}}),
             success("echo\n"));
   Json post = last_request();
   EXPECT_EQ(post["method"], "post") << "the method goes as the page wrote it";
-  EXPECT_EQ(decoded(post), "中文");
+  EXPECT_EQ(ScriptedServer::body_of(post), "中文");
   EXPECT_EQ(post["headers"]["content-length"], "6") << "UTF-8 bytes";
   EXPECT_EQ(post["headers"]["content-type"], "text/plain; charset=utf-8");
   EXPECT_EQ(post["headers"]["authorization"], "Bearer k");
