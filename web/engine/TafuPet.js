@@ -1,14 +1,16 @@
-// The pet: its model and the operations the app calls. The simulation step, pointer handling,
-// edge and window postures, the jump-rope game and the drawing are installed on the prototype from
-// their own modules.
+// The pet: its model and the operations the app calls. The simulation step, pointer handling, the
+// face, the effect particles, edge and window postures, the jump-rope game and the drawing are
+// installed on the prototype from their own modules.
 import { random } from './random.js';
 import { TafuSound } from './TafuSound.js';
-import { ACCESSORY_KEYS, COLORS, HEAD_H, HEAD_W, HIP_HEIGHT, MODE_DURATIONS, REST_NECK, TORSO_W } from './constants.js';
+import { ACCESSORY_KEYS, HEAD_H, HEAD_W, HIP_HEIGHT, MODE_DURATIONS, REST_NECK, TORSO_W } from './constants.js';
 import { simulationMethods } from './simulation.js';
 import { pointerMethods } from './pointer.js';
+import { createExpr, expressionMethods } from './expressions.js';
+import { effectMethods } from './effects.js';
 import { sidePeekMethods } from './side-peek.js';
 import { jumpRopeMethods } from './jump-rope.js';
-import { createExpr, rendererMethods } from './render/index.js';
+import { COLORS, rendererMethods } from './render/index.js';
 
 const clamp = (v, lo, hi) => (v < lo ? lo : v > hi ? hi : v);
 
@@ -368,4 +370,13 @@ export class TafuPet {
   }
 }
 
-Object.assign(TafuPet.prototype, simulationMethods, pointerMethods, sidePeekMethods, jumpRopeMethods, rendererMethods);
+Object.assign(
+  TafuPet.prototype,
+  simulationMethods,
+  pointerMethods,
+  expressionMethods,
+  effectMethods,
+  sidePeekMethods,
+  jumpRopeMethods,
+  rendererMethods,
+);

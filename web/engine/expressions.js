@@ -1,7 +1,8 @@
-// Eased face parameters, timed overrides, blinking, gaze, the cross-eyed reaction and talking.
-import { REST_NECK } from './palette.js';
-import { random } from '../random.js';
-import { ease, headWorldPos, isClinging, isPeeking, scaleOf } from './util.js';
+// The face's model: eased face parameters, timed overrides, blinking, gaze, the cross-eyed reaction
+// and talking (render/head.js draws what `expr` says). Installed on TafuPet.prototype.
+import { REST_NECK } from './constants.js';
+import { random } from './random.js';
+import { ease, headWorldPos, isClinging, isPeeking, scaleOf } from './model.js';
 
 const head = { x: 0, y: 0 };
 
