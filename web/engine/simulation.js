@@ -12,6 +12,8 @@ const HOP_GRAVITY_ROPE = 1420;
 const WALK_SPEED = 72;
 const LUNCH_START = 12 * 60 + 30;
 const LUNCH_END = 13 * 60 + 30;
+/** The longest step: a late frame is stepped as this, so the springs stay stable. */
+const MAX_STEP = 0.05;
 
 // The step allocates nothing in its steady state, so its arithmetic is written out in place: a
 // number handed to or returned from a helper the optimizer did not inline is boxed on the heap.
@@ -20,6 +22,9 @@ const LUNCH_END = 13 * 60 + 30;
 
 export const simulationMethods = {
   update(dt) {
+    // A step that is not a positive finite time would poison every field with NaN or run time backwards.
+    if (!(dt > 0 && dt < Infinity)) return;
+    if (dt > MAX_STEP) dt = MAX_STEP;
     const s = this.SCALE;
     // 1. Clock.
     const t = (this.time += dt);
