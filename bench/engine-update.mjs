@@ -91,9 +91,9 @@ function categoryOf({ url, functionName }, parent) {
   if (!parent) return (url || '').endsWith('/bench.html') ? 'scenario' : null;
   if (parent === 'scenario' && engine) {
     // The profile may leave out a frame the optimizer inlined, so the step's stages and the
-    // drawing functions can appear right under the scenario.
+    // drawing functions can appear right under the scenario. Everything under render/ draws.
     if (SPAWNS.test(functionName)) return 'scenario spawns';
-    const drawing = functionName === 'render' || (url.includes('/engine/render/') && !functionName.startsWith('update'));
+    const drawing = functionName === 'render' || url.includes('/engine/render/');
     return drawing ? 'render' : 'step';
   }
   if (parent === 'step' && engine && SPAWNS.test(functionName)) return 'step spawns';

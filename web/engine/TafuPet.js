@@ -1,14 +1,16 @@
-// The pet: its model and the operations the app calls. The simulation step, pointer handling,
-// edge and window postures, the jump-rope game and the drawing are installed on the prototype from
-// their own modules.
+// The pet: its model and the operations the app calls. The simulation step, pointer handling, the
+// face, the effect particles, edge and window postures, the jump-rope game and the drawing are
+// installed on the prototype from their own modules.
 import { random } from './random.js';
 import { TafuSound } from './TafuSound.js';
-import { ACCESSORY_KEYS, COLORS, HEAD_H, HEAD_W, HIP_HEIGHT, MODE_DURATIONS, REST_NECK, TORSO_W } from './constants.js';
+import { ACCESSORY_KEYS, HEAD_H, HEAD_W, HIP_HEIGHT, MODES, MODE_DURATIONS, REST_NECK, TORSO_W } from './constants.js';
 import { simulationMethods } from './simulation.js';
 import { pointerMethods } from './pointer.js';
+import { createExpr, expressionMethods } from './expressions.js';
+import { effectMethods } from './effects.js';
 import { sidePeekMethods } from './side-peek.js';
 import { jumpRopeMethods } from './jump-rope.js';
-import { createExpr, rendererMethods } from './render/index.js';
+import { COLORS, rendererMethods } from './render/index.js';
 
 const clamp = (v, lo, hi) => (v < lo ? lo : v > hi ? hi : v);
 
@@ -183,6 +185,9 @@ export class TafuPet {
     this.time = 0;
     this.headScratch = { x: 0, y: 0 };
 
+    // Bound, so the app can hand it on as the voice's syllable callback.
+    this.spawnMouthBubble = this.spawnMouthBubble.bind(this);
+
     this.resize();
     this.snapToEdge('bottom');
     if (typeof win.addEventListener === 'function') win.addEventListener('resize', () => this.resize());
@@ -211,8 +216,9 @@ export class TafuPet {
     this.y = clamp(this.y, 180 * s, this.height - 10);
   }
 
+  /** Sets SCALE; anything but a positive number is ignored (every size is multiplied by it). */
   setScale(scale) {
-    this.SCALE = scale;
+    if (Number.isFinite(scale) && scale > 0) this.SCALE = scale;
   }
 
   setPatrolMode(mode) {
@@ -258,7 +264,9 @@ export class TafuPet {
     this.squash = 0.86;
   }
 
+  /** Enters `newMode`; an unknown name is refused (false) and changes nothing. */
   setMode(newMode) {
+    if (!MODES.includes(newMode)) return false;
     if (newMode !== this.mode) this.poseBlend = 0;
     this.mode = newMode;
     this.isWalking = false;
@@ -272,6 +280,7 @@ export class TafuPet {
     }
     this.poseAutoReturnTimer = MODE_DURATIONS[newMode] || 0;
     this.jiggle(0.11);
+    return true;
   }
 
   togglePin() {
@@ -368,4 +377,13 @@ export class TafuPet {
   }
 }
 
-Object.assign(TafuPet.prototype, simulationMethods, pointerMethods, sidePeekMethods, jumpRopeMethods, rendererMethods);
+Object.assign(
+  TafuPet.prototype,
+  simulationMethods,
+  pointerMethods,
+  expressionMethods,
+  effectMethods,
+  sidePeekMethods,
+  jumpRopeMethods,
+  rendererMethods,
+);

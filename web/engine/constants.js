@@ -1,7 +1,14 @@
-// The pet's fixed vocabulary: palette, proportions, modes and outfit keys.
+// The pet's fixed vocabulary: proportions, modes and outfit keys. The palette is the drawing's
+// (render/palette.js).
 
-// Palette and proportions (design units, multiplied by SCALE when drawn) are shared with the drawing.
-export { COLORS, INK, HIP_HEIGHT, REST_NECK, TORSO_W, HEAD_W, HEAD_H } from './render/palette.js';
+// Proportions in design units, multiplied by SCALE when drawn.
+/** Ground point to hip point: the tentacle length. */
+export const HIP_HEIGHT = 72;
+/** Hip point to head centre at rest. */
+export const REST_NECK = 66;
+export const TORSO_W = 56;
+export const HEAD_W = 106;
+export const HEAD_H = 48;
 
 /** Seconds a pose entered through setMode lasts before returning to "walk"; absent = no limit. */
 export const MODE_DURATIONS = Object.freeze({

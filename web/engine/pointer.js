@@ -12,6 +12,8 @@ const SNAP_WINDOW_MS = 25000;
 const HISTORY_LENGTH = 6;
 const MOVE_THRESHOLD = 4;
 const THROW_SPEED = 440;
+/** A pointer held still this long before the release has stopped: the release is a drop. */
+const REST_MS = 100;
 const SHAKE_SECONDS = 3.0;
 const PAT_TARGET = 165;
 
@@ -170,10 +172,7 @@ export const pointerMethods = {
     const oldX = this.x;
     this.x = clamp(px - this.dragGrabX, 24, W - 24);
     this.y = clamp(py - this.dragGrabY, 120, this.height - 20);
-    if ((this.clingSide === 'left' && this.x > 105) || (this.clingSide === 'right' && this.x < W - 105)) {
-      this.clingSide = null;
-      this.mode = 'walk';
-    }
+    if ((this.clingSide === 'left' && this.x > 105) || (this.clingSide === 'right' && this.x < W - 105)) this.endCling();
     const m = this.x - oldX;
     this.headOffX = clamp(this.headOffX - 0.4 * m, -40, 40);
     this.moveVelX = lerp(this.moveVelX, 12 * m, 0.35);
@@ -231,10 +230,15 @@ export const pointerMethods = {
     const history = this.pointerHistory;
     const first = history[0];
     const last = history[history.length - 1];
+    // The last moves tell the throw only while the pointer is still moving: a pet held still after
+    // a fast drag is put down where it is.
+    const moving = nowMs() - last.time < REST_MS;
     const span = Math.max(16, last.time - first.time);
-    const vx = ((last.x - first.x) / span) * 1000;
-    const vy = ((last.y - first.y) / span) * 1000;
+    const vx = moving ? ((last.x - first.x) / span) * 1000 : 0;
+    const vy = moving ? ((last.y - first.y) / span) * 1000 : 0;
     if (Math.hypot(vx, vy) > THROW_SPEED && !this.isPinned) {
+      // Thrown off its edge: the edge posture, its boxes and its head anchor go with the cling.
+      if (this.clingSide) this.endCling();
       this.vx = clamp(0.7 * vx, -1300, 1300);
       this.vy = clamp(0.7 * vy, -1200, 850);
       this.isAirborne = true;
@@ -253,6 +257,12 @@ export const pointerMethods = {
       return;
     }
     this.drop();
+  },
+
+  /** Lets go of the screen edge the pet clings to. */
+  endCling() {
+    this.clingSide = null;
+    this.mode = 'walk';
   },
 
   /** A body drag released without a throw: cling to a screen edge, perch on a window, or stay. */

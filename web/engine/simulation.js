@@ -12,6 +12,8 @@ const HOP_GRAVITY_ROPE = 1420;
 const WALK_SPEED = 72;
 const LUNCH_START = 12 * 60 + 30;
 const LUNCH_END = 13 * 60 + 30;
+/** The longest step: a late frame is stepped as this, so the springs stay stable. */
+const MAX_STEP = 0.05;
 
 // The step allocates nothing in its steady state, so its arithmetic is written out in place: a
 // number handed to or returned from a helper the optimizer did not inline is boxed on the heap.
@@ -20,11 +22,15 @@ const LUNCH_END = 13 * 60 + 30;
 
 export const simulationMethods = {
   update(dt) {
+    // A step that is not a positive finite time would poison every field with NaN or run time backwards.
+    if (!(dt > 0 && dt < Infinity)) return;
+    if (dt > MAX_STEP) dt = MAX_STEP;
     const s = this.SCALE;
+    // 1. Clock.
     const t = (this.time += dt);
     const grounded = !this.isDragging && !this.isAirborne;
 
-    // Dizziness ends with a head shake and a fresh walk target soon after.
+    // 2. Dizziness ends with a head shake and a fresh walk target soon after.
     if (this.dizzyTimer > 0) {
       this.dizzyTimer = this.dizzyTimer > dt ? this.dizzyTimer - dt : 0;
       if (this.dizzyTimer === 0) {
@@ -34,11 +40,13 @@ export const simulationMethods = {
       }
     }
 
+    // 3. Expression override.
     if (this.expressionTimer > 0) {
       this.expressionTimer -= dt;
       if (this.expressionTimer <= 0) this.expressionOverride = null;
     }
 
+    // 4. Pose auto-return (frozen during the jump-rope game).
     if (this.poseAutoReturnTimer > 0 && !this.jr.active) {
       this.poseAutoReturnTimer -= dt;
       if (this.poseAutoReturnTimer <= 0 && this.mode !== 'walk') {
@@ -48,26 +56,33 @@ export const simulationMethods = {
       }
     }
 
+    // 5. Head-pat bookkeeping and pat hearts.
     this.patAccum = this.patAccum > 65 * dt ? this.patAccum - 65 * dt : 0;
     this.happyPatTimer = this.happyPatTimer > dt ? this.happyPatTimer - dt : 0;
     this.updatePatHearts(dt);
 
+    // 6. Breathing.
     const breathTarget = this.breathActive ? this.breathTargetScale : 1.0;
     this.breathScale += (breathTarget - this.breathScale) * Math.min(1, dt * 3.2);
 
+    // 7. Cross-eye watch.
     this.updateCrossEye(dt);
+    // 8. Talking bubbles, then bubbles, confetti, notes and smoke move.
     this.updateTalkingBubbles(dt);
     this.updateParticles(dt);
 
+    // 9. Spontaneous poses.
     this.updateSpontaneousPose(dt);
 
+    // 10. Float.
     const floatTarget =
       this.isPinned || this.mode === 'lie' || this.mode === 'box' || this.jr.active ? 0 : Math.sin(2.1 * t) * 7.5 * s - 6 * s;
     this.hoverFloat += (floatTarget - this.hoverFloat) * Math.min(1, dt * 6);
 
+    // 11. Typing blend.
     const typingTarget = this.mode === 'typing' && grounded ? 1 : 0;
     this.typingBlend += (typingTarget - this.typingBlend) * Math.min(1, dt * 10);
-    // Posture blends snap to their target once within 0.008 of it.
+    // 12. Posture blends; each snaps to its target once within 0.008 of it.
     const lieTarget = this.mode === 'lie' && grounded ? 1 : 0;
     const lie = this.lieBlend + (lieTarget - this.lieBlend) * Math.min(1, dt * 7.5);
     this.lieBlend = Math.abs(lie - lieTarget) < 0.008 ? lieTarget : lie;
@@ -78,27 +93,33 @@ export const simulationMethods = {
     const dance = this.danceBlend + (danceTarget - this.danceBlend) * Math.min(1, dt * 7.0);
     this.danceBlend = Math.abs(dance - danceTarget) < 0.008 ? danceTarget : dance;
 
-    // The wave rate, lerp(3.0, 9.5, danceBlend), follows the dance blend instead of multiplying
-    // time, so the waves never jump.
+    // 13. Tentacle phase. The wave rate, lerp(3.0, 9.5, danceBlend), follows the dance blend
+    // instead of multiplying time, so the waves never jump.
     this.legPhase = (this.legPhase + dt * (3.0 + 6.5 * this.danceBlend)) % LEG_PHASE_WRAP;
+    // 14. Pose fade-in.
     this.poseBlend = Math.min(1, this.poseBlend + 4.2 * dt);
 
+    // 15. Face.
     this.updateExpressions(dt);
 
+    // 16. Flight; 17. jump-rope countdown and rope; 18. hop.
     if (this.isAirborne && !this.isDragging) this.updateFlight(dt);
     this.updateJumpRope(dt);
     this.updateHop(dt);
 
+    // 19. Squash spring.
     const squashAcc = (1 - this.squash) * 230 - this.squashVel * 11;
     this.squashVel += squashAcc * dt;
     this.squash += this.squashVel * dt;
     this.squash = this.squash < 0.7 ? 0.7 : this.squash > 1.38 ? 1.38 : this.squash;
 
+    // 20. Mystic fade.
     const mysticTarget = this.mysticAura || this.mode === 'fortuneBox' ? 1 : 0;
     const fadeStep = dt / 0.36;
     this.mysticFade =
       mysticTarget > this.mysticFade ? Math.min(1, this.mysticFade + fadeStep) : Math.max(0, this.mysticFade - fadeStep);
 
+    // 21. Typing decay.
     if (this.typingTimer > 0) {
       this.typingTimer = this.typingTimer > dt ? this.typingTimer - dt : 0;
       if (this.typingIntensity > 0.22) this.typingIntensity = Math.max(0.22, this.typingIntensity - 0.25 * dt);
@@ -108,9 +129,11 @@ export const simulationMethods = {
       }
     }
 
+    // 22. Eat animation; 23. ink blots and key sparks.
     this.eatAnimTimer = this.eatAnimTimer > dt ? this.eatAnimTimer - dt : 0;
     this.updateInkAndSparks(dt);
 
+    // 24. Head spring (suspended while stretched); 25. head tilt; 26. locomotion.
     const calm = this.isCalm();
     if (!(this.isDragging && this.dragType === 'stretch')) this.updateHeadSpring(dt, calm);
     this.updateHeadTilt(dt, calm);

@@ -74,6 +74,15 @@ test('the throw threshold: 441 px/s throws, 440 px/s drops', async () => {
   }
 });
 
+test('a fast drag held still for 150 ms before the release puts the pet down instead of throwing it', async () => {
+  await drag(page, BODY, line(BODY, -16, -16, 8), { release: false });
+  await page.clock.runFor(150);
+  await page.mouse.up();
+  const state = await read(page, 'isAirborne', 'vx', 'vy', 'x', 'y', 'dizzyTimer');
+  assert.deepEqual(state, { isAirborne: false, vx: 0, vy: 0, x: 512, y: 662, dizzyTimer: 0 });
+  assert.deepEqual(await calls('onFling'), []);
+});
+
 test('a pinned pet is never thrown and never clings', async () => {
   await evaluate(() => window.t.pet.togglePin());
   await drag(page, BODY, line(BODY, -40, 0, 14));
@@ -111,6 +120,17 @@ test('dragging a clinging pet more than 105 px from its edge frees it', async ()
   await page.mouse.move(106, 590);
   assert.deepEqual(Object.values(await read(page, 'clingSide', 'mode')), [null, 'walk'], 'at 106 it lets go');
   await page.mouse.up();
+});
+
+test('a clinging pet thrown off its edge lets go: nothing of it stays at the edge', async () => {
+  await evaluate(() => Object.assign(window.t.pet, { clingSide: 'left', mode: 'cling', x: 34, y: 600 }));
+  // Out and up at 500 px/s, less than 105 px from the edge.
+  await drag(page, [34, 590], line([34, 590], 8, -8, 8));
+  assert.deepEqual(Object.values(await read(page, 'isAirborne', 'clingSide', 'mode')), [true, null, 'walk']);
+  assert.equal(await evaluate(() => window.t.stepUntil((p) => !p.isAirborne)), true, 'lands');
+  assert.equal(await evaluate(() => window.t.pet.hitTest(32, 536)), null, 'no head box left at the edge');
+  await page.mouse.move(32, 536);
+  assert.equal(await evaluate(() => window.t.pet.isHovered), false, 'the edge takes no hover');
 });
 
 test('a drop near the foreground window\'s top edge perches the pet there', async () => {

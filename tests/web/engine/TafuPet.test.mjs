@@ -261,3 +261,68 @@ test('a callbacks record without entries, or none at all, works', () => {
     assert.equal(pet.isAirborne, false);
   }
 });
+
+test('bad arguments are refused or replaced, and the pet never gets stuck', () => {
+  const show = (v) => (typeof v === 'string' ? JSON.stringify(v) : String(v));
+  const sizes = ['x', 'y', 'headOffX', 'headOffY', 'hoverFloat', 'squash', 'SCALE', 'time'];
+  const cases = [
+    ...[0, -1, NaN, null, Infinity].map((d) => ({
+      name: `setExpression("smug", ${d}) takes the default 2.4 s`,
+      act: (pet) => pet.setExpression('smug', d),
+      check: (pet) => assert.deepEqual([pet.expressionOverride, pet.expressionTimer], ['smug', 2.4]),
+    })),
+    ...['flying', '', null, undefined, 'Dance'].map((mode) => ({
+      name: `setMode(${show(mode)}) is refused`,
+      act: (pet) => pet.setMode(mode),
+      check: (pet, result) => {
+        assert.equal(result, false, 'answers false');
+        assert.deepEqual([pet.mode, pet.poseBlend, pet.squashVel], ['walk', 1, 0], 'no change, no jiggle');
+      },
+    })),
+    {
+      name: 'setMode("dance") is taken',
+      act: (pet) => pet.setMode('dance'),
+      check: (pet, result) => assert.deepEqual([result, pet.mode], [true, 'dance']),
+    },
+    ...[NaN, 0, -0.02, Infinity, -Infinity, undefined].map((dt) => ({
+      name: `update(${dt}) is ignored`,
+      act: (pet) => pet.update(dt),
+      check: (pet) => assert.deepEqual([pet.time, pet.x, pet.y], [0, 640, 790]),
+    })),
+    {
+      name: 'update(1) steps 0.05 s',
+      act: (pet) => pet.update(1),
+      check: (pet) => assert.equal(pet.time, 0.05),
+    },
+    ...[NaN, Infinity, undefined, '0.8', 0, -1].map((scale) => ({
+      name: `setScale(${show(scale)}) is ignored`,
+      act: (pet) => pet.setScale(scale),
+      check: (pet) => assert.equal(pet.SCALE, 1),
+    })),
+    {
+      name: 'spawnMouthBubble handed on as a bare callback',
+      act: (pet) => {
+        const onSyllable = pet.spawnMouthBubble;
+        onSyllable(true);
+        onSyllable(false);
+      },
+      check: (pet) => assert.equal(pet.mouthBubbles.length, 2),
+    },
+  ];
+  for (const c of cases) {
+    const { pet } = makePet({ width: 1280, height: 800 });
+    Object.assign(pet, { squashVel: 0 });
+    let result;
+    assert.doesNotThrow(() => (result = c.act(pet)), `${c.name}: throws`);
+    try {
+      c.check(pet, result);
+    } catch (e) {
+      e.message = `${c.name}: ${e.message}`;
+      throw e;
+    }
+    run(pet, 13);
+    assert.equal(pet.mode, 'walk', `${c.name}: back to "walk" after the longest pose`);
+    assert.equal(pet.expressionOverride, null, `${c.name}: the override ends`);
+    for (const f of sizes) assert.ok(Number.isFinite(pet[f]), `${c.name}: ${f} is ${pet[f]}`);
+  }
+});

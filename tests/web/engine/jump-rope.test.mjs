@@ -94,7 +94,7 @@ test('pop-ups: "+1", or the score and "!" on multiples of 5; they rise and fade 
   assert.deepEqual(texts, ['+1', '+1', '+1', '+1', '5!', '+1', '+1', '+1', '+1', '10!']);
   const last = pet.jr.popups.at(-1);
   const y = last.y;
-  pet.update(0.1);
+  run(pet, 0.1, { dt: 0.05 });
   assert.ok(Math.abs(y - last.y - 4.8) < 1e-9, 'rises 48 px/s');
   run(pet, 0.6);
   assert.ok(!pet.jr.popups.includes(last), 'gone after its life');

@@ -16,7 +16,8 @@ import {
   drawPatHearts,
   drawSleepLetters,
 } from './effects-draw.js';
-import { isClinging, isPeeking, jumpRopeActive, scaleOf, smoothstep } from './util.js';
+import { isClinging, isPeeking, jumpRopeActive, scaleOf } from '../model.js';
+import { smoothstep } from './util.js';
 
 const BREATH_RING = 'rgba(226,90,43,0.22)';
 

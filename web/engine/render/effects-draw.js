@@ -1,7 +1,8 @@
 // Drawing of the effect particles, the sleep letters, the dizzy stars and the eat animation.
 import { COLORS, INK } from './palette.js';
-import { INK_BLOT_LIFE } from './effects.js';
-import { lerp, roundRectPath, scaleOf } from './util.js';
+import { INK_BLOT_LIFE } from '../effects.js';
+import { scaleOf } from '../model.js';
+import { lerp, roundRectPath } from './util.js';
 
 const TAU = 2 * Math.PI;
 

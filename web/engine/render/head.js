@@ -1,5 +1,6 @@
 // The T-head and face in the head's own frame: origin at the head centre, design units.
-import { COLORS, INK, HEAD_W, HEAD_H, TORSO_W, REST_NECK } from './palette.js';
+import { HEAD_W, HEAD_H, TORSO_W, REST_NECK } from '../constants.js';
+import { COLORS, INK } from './palette.js';
 import {
   drawHeadBackItems,
   drawHeadEyeItems,
@@ -10,11 +11,11 @@ import {
 import { roundRectPath } from './util.js';
 
 const PI = Math.PI;
-export const HW = HEAD_W / 2;
-export const T = -0.62 * HEAD_H;
-export const B = T + HEAD_H;
-export const N = TORSO_W / 2;
-export const E = T + 0.56 * HEAD_H;
+const HW = HEAD_W / 2;
+const T = -0.62 * HEAD_H;
+const B = T + HEAD_H;
+const N = TORSO_W / 2;
+const E = T + 0.56 * HEAD_H;
 
 const BLUSH = 'rgba(255,132,152,0.58)';
 const SWEAT = '#5CC8FF';

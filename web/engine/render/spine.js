@@ -1,11 +1,12 @@
 // The elastic spine from hip to head, and the torso ribbon built on it.
-import { COLORS, REST_NECK } from './palette.js';
+import { REST_NECK } from '../constants.js';
+import { COLORS } from './palette.js';
 import { lerp } from './util.js';
 
-export const SPINE_SAMPLES = 21;
+const SPINE_SAMPLES = 21;
 
 /** A spine record with its samples allocated once; computeElasticSpine refills it every frame. */
-export function createSpine() {
+function createSpine() {
   const samples = [];
   for (let i = 0; i < SPINE_SAMPLES; i++) samples.push({ t: i / (SPINE_SAMPLES - 1), x: 0, y: 0, nx: 1, ny: 0, angle: 0, w: 0 });
   return { halfBase: 0, samples };

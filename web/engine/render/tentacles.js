@@ -1,6 +1,7 @@
 // The six tentacles: travelling wave when free, splayed flat when pinned, lag behind motion.
 import { COLORS } from './palette.js';
-import { clamp, lerp, jumpRopeActive } from './util.js';
+import { clamp, jumpRopeActive } from '../model.js';
+import { lerp } from './util.js';
 import { drawMermaidTail, drawTentacleItems, hasTentacleItems } from './outfits.js';
 
 // One tentacle's curve, reused for every tentacle of every frame.

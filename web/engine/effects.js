@@ -1,17 +1,18 @@
-// Effect particles: spawning and ageing. Each kind lives in its own list on the pet and is walked
-// backwards so that records can be removed during the walk. The walks allocate nothing: each kind
-// has its own loop (one shared ageing helper would see every record shape and fall back to generic
-// property access, which boxes every number it reads), and removal shifts the list in place.
-import { random, uniform } from '../random.js';
-import { clamp, callback, headWorldPos, list, removeAt, scaleOf, standingHeadPoint } from './util.js';
+// Effect particles, the model side: spawning and ageing (render/effects-draw.js draws them). Each
+// kind lives in its own list on the pet and is walked backwards so that records can be removed
+// during the walk. The walks allocate nothing: each kind has its own loop (one shared ageing helper
+// would see every record shape and fall back to generic property access, which boxes every number
+// it reads), and removal shifts the list in place. Installed on TafuPet.prototype.
+import { random, uniform } from './random.js';
+import { clamp, headWorldPos, list, removeAt, scaleOf, standingHeadPoint } from './model.js';
 
-export const MAX_MOUTH_BUBBLES = 14;
+const MAX_MOUTH_BUBBLES = 14;
 export const INK_BLOT_LIFE = 6.2;
 const CONFETTI_COLORS = ['#FF6B6B', '#FBBF24', '#34D399', '#60A5FA', '#A78BFA', '#F472B6'];
 
 const point = { x: 0, y: 0 };
 
-function makeInkBlot(pet, ox, oy, i, W, H) {
+function makeInkBlot(ox, oy, i, W, H) {
   const big = i < 3;
   const dir = (2 * Math.PI * i) / 8 + uniform(-0.375, 0.375);
   const dist = big ? uniform(35, 160) : uniform(105, 335);
@@ -77,12 +78,12 @@ export const effectMethods = {
     const W = this.width || 0;
     const H = this.height || 0;
     const blots = list(this, 'inkBlots');
-    for (let i = 0; i < 8; i++) blots.push(makeInkBlot(this, ox, oy, i, W, H));
+    for (let i = 0; i < 8; i++) blots.push(makeInkBlot(ox, oy, i, W, H));
     this.setExpression('angryInk', 3.0);
     this.headAngleVel = (this.headAngleVel || 0) + 8.5 * (random() < 0.5 ? -1 : 1);
     if (typeof this.jiggle === 'function') this.jiggle(0.45, 1);
     if (this.sound && typeof this.sound.playBounce === 'function') this.sound.playBounce();
-    callback(this, 'onInkSplash');
+    this.emit('onInkSplash');
   },
 
   /** One spark off the keyboard of the standing typing pose. */
@@ -266,18 +267,5 @@ export const effectMethods = {
       k.life -= dt;
       if (k.life <= 0) removeAt(sparks, i);
     }
-  },
-
-  /**
-   * Every per-step effect update in step order: hearts (stage 5), the cross-eye watch (7), talking
-   * bubbles and particle motion (8), ink and sparks (23). For a step that makes one call; a step
-   * that calls the stage methods itself must not call this too.
-   */
-  updateEffects(dt) {
-    this.updatePatHearts(dt);
-    this.updateCrossEye(dt);
-    this.updateTalkingBubbles(dt);
-    this.updateParticles(dt);
-    this.updateInkAndSparks(dt);
   },
 };

@@ -1,6 +1,6 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { makePet, run, calls } from '../engine/helpers.mjs';
+import { makePet, run, calls } from './helpers.mjs';
 
 function petWith(fields = {}, options) {
   const made = makePet(options);

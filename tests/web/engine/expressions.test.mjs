@@ -1,6 +1,6 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { makePet, run, calls } from '../engine/helpers.mjs';
+import { makePet, run, calls } from './helpers.mjs';
 
 /** A pet at 1280 × 800 (ground point (640, 790), scale 1) with `fields` set. */
 function petWith(fields = {}) {

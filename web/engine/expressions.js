@@ -1,7 +1,10 @@
-// Eased face parameters, timed overrides, blinking, gaze, the cross-eyed reaction and talking.
-import { REST_NECK } from './palette.js';
-import { random } from '../random.js';
-import { ease, headWorldPos, isClinging, isPeeking, scaleOf } from './util.js';
+// The face's model: eased face parameters, timed overrides, blinking, gaze, the cross-eyed reaction
+// and talking (render/head.js draws what `expr` says). Installed on TafuPet.prototype.
+import { REST_NECK } from './constants.js';
+import { random } from './random.js';
+import { ease, headWorldPos, isClinging, isPeeking, scaleOf } from './model.js';
+
+const DEFAULT_EXPRESSION_SECONDS = 2.4;
 
 const head = { x: 0, y: 0 };
 
@@ -31,9 +34,10 @@ function sideAction(pet, clinging, peeking) {
 }
 
 export const expressionMethods = {
-  setExpression(expr, duration = 2.4) {
+  /** Shows `expr` for `duration` seconds; a missing, non-positive or non-finite duration takes 2.4. */
+  setExpression(expr, duration) {
     this.expressionOverride = expr;
-    this.expressionTimer = duration;
+    this.expressionTimer = Number.isFinite(duration) && duration > 0 ? duration : DEFAULT_EXPRESSION_SECONDS;
   },
 
   /** Eases lids, pupils and mouth towards the targets of the pet's situation (step stage 15). */
