@@ -90,7 +90,7 @@ export async function startDesktop({ width = 1280, height = 800, compositor = tr
         break;
       } catch (e) {
         wm.kill('SIGKILL');
-        if (attempt === 3) throw new Error(`openbox did not start on ${display}: ${e.message}`);
+        if (attempt === 3) throw new Error(`openbox did not start on ${display}: ${e.message}`, { cause: e });
       }
     }
     if (compositor) {

@@ -25,7 +25,7 @@ after(() => session.close());
 async function renderScene({ width = 400, height = 360, scale = 1, fields = {}, calls = [], steps = 60 }) {
   await session.page.setViewportSize({ width, height });
   return session.page.evaluate(
-    async ({ width, height, scale, fields, calls, steps }) => {
+    async ({ height, scale, fields, calls, steps }) => {
       const canvas = document.createElement('canvas');
       const pet = await window.makeRenderPet(canvas, { SCALE: scale, y: height - 40, ...fields });
       for (const [name, ...args] of calls) pet[name](...args);
