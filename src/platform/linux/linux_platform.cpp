@@ -1,6 +1,11 @@
 #include "platform/linux/linux_platform.h"
 
+#include <X11/Xlib.h>
+#include <unistd.h>
+
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <memory>
 
 #include "app_identity.h"
@@ -18,7 +23,33 @@ gboolean run_posted(gpointer data) {
 
 void free_posted(gpointer data) { delete static_cast<std::function<void()>*>(data); }
 
+// A watched window can vanish between two X calls: such errors must not end the program.
+int ignore_x_error(Display*, XErrorEvent*) { return 0; }
+
+// Without a compositing manager the transparent window would paint the screen black: wait briefly
+// for one to appear, then give up rather than cover the desktop.
+bool wait_for_compositor(GdkScreen* screen) {
+  for (int waited_ms = 0; !gdk_screen_is_composited(screen); waited_ms += 50) {
+    if (waited_ms >= 3000) return false;
+    while (gtk_events_pending()) gtk_main_iteration_do(FALSE);
+    g_usleep(50 * 1000);
+  }
+  return true;
+}
+
 }  // namespace
+
+VoidResult LinuxPlatform::start(int& argc, char**& argv) {
+  if (std::getenv("WAYLAND_DISPLAY"))
+    std::fprintf(stderr, "Tafu pet: running through XWayland; perching on other windows may be limited\n");
+  gdk_set_allowed_backends("x11");
+  XInitThreads();  // the watcher threads open their own connections
+  XSetErrorHandler(ignore_x_error);
+  if (!gtk_init_check(&argc, &argv)) return Error{"cannot open the display"};
+  if (!wait_for_compositor(gdk_screen_get_default()))
+    return Error{"no compositing manager is running, so the window cannot be transparent"};
+  return Ok{};
+}
 
 LinuxPlatform::~LinuxPlatform() {
   if (window_) gtk_widget_destroy(GTK_WIDGET(window_));
@@ -72,6 +103,8 @@ int LinuxPlatform::run() {
   running_ = false;
   return exit_status_;
 }
+
+std::int64_t LinuxPlatform::process_id() const { return getpid(); }
 
 void LinuxPlatform::post_to_main(std::function<void()> fn) {
   g_idle_add_full(G_PRIORITY_DEFAULT, run_posted, new std::function<void()>(std::move(fn)), free_posted);

@@ -3,6 +3,7 @@
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
+#include <cstdint>
 #include <functional>
 #include <string>
 
@@ -17,6 +18,10 @@ class LinuxPlatform : public Platform {
   LinuxPlatform(const LinuxPlatform&) = delete;
   LinuxPlatform& operator=(const LinuxPlatform&) = delete;
 
+  // Before anything else: connects to the display through X11 (XWayland on Wayland), which
+  // positioning, keep-above and the global cursor need, and waits briefly for a compositing
+  // manager. Takes GTK's own options out of argc/argv.
+  VoidResult start(int& argc, char**& argv);
   // Creates the overlay window and its web view and starts loading the start page. Returns an
   // error description when the window cannot be made. `on_command` receives every bridge message
   // from the page's own main frame.
@@ -24,6 +29,7 @@ class LinuxPlatform : public Platform {
   VoidResult create_window(CommandSink on_command);
   // Runs the event loop; returns the exit status passed to quit().
   int run();
+  std::int64_t process_id() const;
 
   GtkWindow* window() const { return window_; }
   WebKitWebView* web_view() const { return web_view_; }

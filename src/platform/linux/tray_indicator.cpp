@@ -1,5 +1,6 @@
-#include "platform/linux/tray_indicator.h"
-
+// The tray icon through libayatana-appindicator3: a StatusNotifier item where a watcher runs, an
+// XEmbed tray icon otherwise. Indicators have no click events and no tooltip: every click opens
+// the menu, and the tooltip text becomes the indicator's title.
 #include <gtk/gtk.h>
 #include <libayatana-appindicator/app-indicator.h>
 
@@ -7,6 +8,7 @@
 #include <system_error>
 
 #include "app_identity.h"
+#include "tray/tray_icon.h"
 #include "tray/tray_menu.h"
 
 namespace tafu {

@@ -1,7 +1,5 @@
 #pragma once
-// The tray icon through libayatana-appindicator3: a StatusNotifier item where a watcher runs, an
-// XEmbed tray icon otherwise. Indicators have no click events and no tooltip: every click opens
-// the menu, and the tooltip text becomes the indicator's title.
+// The tray icon with its menu (kTrayMenu). Each backend defines create_tray_icon.
 #include <functional>
 #include <memory>
 #include <string>
@@ -10,6 +8,7 @@
 
 namespace tafu {
 
+// Removes the icon when destroyed.
 class TrayIcon {
  public:
   virtual ~TrayIcon() = default;

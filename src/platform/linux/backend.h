@@ -1,0 +1,23 @@
+#pragma once
+// The Linux backend under the names start-up uses (see platform/backend.h).
+#include <memory>
+
+#include "platform/linux/linux_platform.h"
+#include "platform/linux/secret_store.h"
+#include "platform/linux/services/linux_services.h"
+#include "platform/linux/test_control.h"
+#include "platform/linux/x11_desktop.h"
+#include "tray/tray_icon.h"
+
+namespace tafu {
+
+using DesktopPlatform = LinuxPlatform;
+using DesktopSecretStore = LibsecretStore;
+
+inline std::unique_ptr<NativeServices> make_desktop_services(LinuxPlatform& platform) {
+  return make_linux_services(platform);
+}
+
+inline DesktopProbes desktop_probes(LinuxPlatform& platform) { return x11_desktop_probes(overlay_handle(platform)); }
+
+}  // namespace tafu
