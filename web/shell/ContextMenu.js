@@ -88,7 +88,8 @@ export class ContextMenu {
     const el = doc.createElement('div');
     el.className = 'menu-row';
     if (row.elementId) el.id = row.elementId;
-    if (row.hidden) el.classList.add('hidden');
+    const action = row.action ? this.app.actions.get(row.action) : null;
+    if (row.hidden || (action && action.off)) el.classList.add('hidden');
     if (row.icon) el.appendChild(icon(row.icon));
     const label = doc.createElement('span');
     label.className = 'menu-label';
@@ -103,7 +104,6 @@ export class ContextMenu {
       el.appendChild(list);
       return el;
     }
-    const action = this.app.actions.get(row.action);
     el.dataset.action = row.action;
     label.textContent = action ? action.label : row.action;
     el.appendChild(label);

@@ -1,9 +1,6 @@
 import { callFeature } from './features.js';
 import { LINES, eatenLabel, filesEaten, filesTastedInPreview } from './lines.js';
-
-// Tray items after which the host has already made the window take input (it does so before emitting).
-const TRAY_ITEMS_TAKING_INPUT = ['reset-pos', 'open-wardrobe', 'open-assistant', 'open-settings'];
-const TRAY_PANELS = { 'open-wardrobe': 'panel-wardrobe', 'open-assistant': 'panel-assistant', 'open-settings': 'panel-settings' };
+import { trayAction } from './actions.js';
 const MOVED_TO_SCREEN_DELAY_MS = 40;
 
 const clamp = (v, lo, hi) => Math.min(Math.max(v, lo), hi);
@@ -108,20 +105,26 @@ export class DesktopLink {
     this.app.loop.noteActiveWindow();
   }
 
+  /** A tray choice: a tray item runs its action from the one table; "single-screen" is the host's notice. */
   onTrayAction(payload) {
-    // The host has made the window take input before telling the page: the page's belief follows, so
-    // that the next hit test over empty desktop gives the input back.
-    if (TRAY_ITEMS_TAKING_INPUT.includes(payload)) this.lastIgnore = false;
     if (payload === 'single-screen') {
-      this.app.say(LINES.singleScreen.text, LINES.singleScreen.ms, { force: LINES.singleScreen.force });
-    } else if (payload === 'reset-pos') {
-      this.recallToBottom();
-      const line = (this.app.dialogues().settings || {}).resetPos;
-      this.app.say(line, 2600, { force: true });
-    } else if (TRAY_PANELS[payload]) {
-      this.app.panels.togglePanel(TRAY_PANELS[payload]);
-      this.setIgnore(false);
+      this.app.sayLine(LINES.singleScreen);
+      return;
     }
+    const action = trayAction(this.app.actions, payload);
+    if (!action) return;
+    // The host has made the window take input before handing over a tray item: the page's belief
+    // follows, so an opened panel can be used at once and the next hit test over empty desktop gives
+    // the input back.
+    this.lastIgnore = false;
+    action.perform();
+  }
+
+  /** The tray's recall: back to the middle of the bottom edge, and say so. */
+  recallPet() {
+    this.recallToBottom();
+    const line = (this.app.dialogues().settings || {}).resetPos;
+    this.app.say(line, 2600, { force: true });
   }
 
   // Middle of the bottom edge, head at rest; the mode stays as it is.
@@ -149,7 +152,7 @@ export class DesktopLink {
       }
       pet.x = W / 2;
       pet.snapToEdge('bottom');
-      this.app.say(LINES.movedToScreen.text, LINES.movedToScreen.ms, { force: LINES.movedToScreen.force });
+      this.app.sayLine(LINES.movedToScreen);
     }, MOVED_TO_SCREEN_DELAY_MS);
   }
 
@@ -168,13 +171,12 @@ export class DesktopLink {
     if (label) label.textContent = `已吃 ${state.eatenCount} 个`;
     if (typeof this.pet.triggerEatReaction === 'function') this.pet.triggerEatReaction();
     const name = typeof firstName === 'string' ? firstName : '';
-    const line = (movedToTrash ? filesEaten : filesTastedInPreview)(eatenLabel(n, name));
-    this.app.say(line.text, line.ms, { force: line.force });
+    this.app.sayLine((movedToTrash ? filesEaten : filesTastedInPreview)(eatenLabel(n, name)));
   }
 
   onFileDragHover(hovering) {
     this.pet.fileDragHover = !!hovering;
-    if (hovering) this.app.say(LINES.fileDragHover.text, LINES.fileDragHover.ms, { force: LINES.fileDragHover.force });
+    if (hovering) this.app.sayLine(LINES.fileDragHover);
   }
 
   /** Feeding: the host's file dialog when there is one, else the page's own picker (which moves nothing). */

@@ -104,8 +104,7 @@ export class DockBar {
     const { state } = this.app;
     if (!Array.isArray(state.dockIcons)) state.dockIcons = [];
     if (!toggleDockId(state.dockIcons, id)) {
-      const line = LINES.keepOneDockIcon;
-      this.app.say(line.text, line.ms, { force: line.force });
+      this.app.sayLine(LINES.keepOneDockIcon);
       return;
     }
     this.syncDockIconsUI();

@@ -176,12 +176,25 @@ test('poses: each sets its mode and speaks its line; 边缘巡游 while pinned u
   }
 });
 
+test('跳绳挑战 is off: its row is hidden and the game does not start', async () => {
+  const s = await session({ jrBest: 12 });
+  try {
+    await rightClickPet(s);
+    await s.page.hover('#context-menu .has-submenu:has([data-action="open-wordguess"])');
+    assert.equal(await s.page.isVisible('#context-menu [data-action="open-wordguess"]'), true, 'the games flyout is open');
+    assert.equal(await s.page.isVisible('#context-menu [data-action="start-jumprope"]'), false, 'no 跳绳挑战 row');
+    await s.page.evaluate(() => document.querySelector('#context-menu [data-action="start-jumprope"]').click());
+    assert.equal(await s.pet('pet.jr.active'), false, 'even a click on the hidden row starts nothing');
+    assert.equal(await s.bubble(), null);
+  } finally {
+    await s.close();
+  }
+});
+
 test('opening a panel stops the jump-rope game and puts the book of answers away', async () => {
   const s = await session({ jrBest: 12 });
   try {
-    await menuChoose(s, 'start-jumprope', true);
-    assert.equal(await s.pet('pet.jr.active'), true);
-    assert.equal(await s.bubble(), '准备好跳绳了吗 朋友？点「开始」或按空格开跳，当前最高纪录 12 下。');
+    await s.pet("(pet.jr.active = true, pet.jr.state = 'ready')");
     await s.emit('tafu:tray-action', 'open-settings');
     assert.equal(await s.pet('pet.jr.active'), false);
     assert.deepEqual(await openPanels(s), ['panel-settings']);
