@@ -43,11 +43,12 @@ export class DesktopLink {
       pet.mouseX = x;
       pet.mouseY = y;
     }
-    if (typeof pet.processHoverPoint === 'function') pet.processHoverPoint(x, y);
+    // The open menu owns the pointer: moving over the head beneath it is no pat.
+    if (!this.app.menu.isOpen && typeof pet.processHoverPoint === 'function') pet.processHoverPoint(x, y);
     const interactive = this.isInteractive(x, y);
     if (!interactive && pet.isHovered) {
       pet.isHovered = false;
-      this.app.panels.updateDockVisibility();
+      this.app.updateDockVisibility();
     }
     return interactive;
   }
@@ -142,6 +143,7 @@ export class DesktopLink {
     this.app.clock.setTimeout(() => {
       const { pet, win } = this.app;
       pet.resize();
+      this.app.panels.clampAllIntoViewport();
       const W = win.innerWidth;
       const H = win.innerHeight;
       pet.clingSide = null;

@@ -79,8 +79,8 @@ export class DockBar {
   }
 
   setPointerOver(over) {
-    this.app.panels.pointerOverDock = over;
-    this.app.panels.updateDockVisibility();
+    this.app.dockVisibility.pointerOverDock = over;
+    this.app.updateDockVisibility();
   }
 
   /** Fills a picker container with its chips (the settings panel calls this for `dock-icon-picker`). */

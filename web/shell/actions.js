@@ -75,7 +75,7 @@ function openOracle(app) {
   const bar = doc.getElementById('oracle-hud');
   if (bar) bar.classList.remove('hidden');
   pet.mysticAura = true;
-  panels.syncUiPause();
+  app.syncUiPause();
   pet.setExpression('smug', 2.0);
   app.sayLine(LINES.oracleOpen);
   const field = doc.getElementById('oracle-num');

@@ -10,6 +10,8 @@ import { SpeechBubble } from './SpeechBubble.js';
 import { LineBag } from './LineBag.js';
 import { FrameLoop } from './FrameLoop.js';
 import { PanelManager } from './PanelManager.js';
+import { DockVisibility } from './DockVisibility.js';
+import { syncUiPause } from './ui-pause.js';
 import { DockBar } from './DockBar.js';
 import { ContextMenu } from './ContextMenu.js';
 import { DesktopLink } from './DesktopLink.js';
@@ -77,6 +79,7 @@ export function startShell({ win, TafuPet, storage = null, random = Math.random 
   app.pickIdleChat = () => idleBag.next();
 
   app.panels = new PanelManager(app);
+  app.dockVisibility = new DockVisibility(app);
   app.actions = createActions(app);
   app.perform = (id) => {
     const action = app.actions.get(id);
@@ -106,7 +109,11 @@ export function startShell({ win, TafuPet, storage = null, random = Math.random 
     },
     raf: (cb) => win.requestAnimationFrame(cb),
     now: () => win.performance.now(),
-    viewport: () => ({ W: win.innerWidth, H: win.innerHeight }),
+    viewport: (out) => {
+      out.W = win.innerWidth;
+      out.H = win.innerHeight;
+      return out;
+    },
   });
   app.loop.start();
   win.requestAnimationFrame(() => win.performance.mark('tafu-first-frame'));
@@ -145,8 +152,8 @@ function nameOperations(app) {
     positionPanelBesidePet: (el) => panels.positionPanelBesidePet(el),
     clampPanelIntoViewport: (el) => panels.clampPanelIntoViewport(el),
     positionSmallHudBesidePet: (el) => panels.positionSmallHudBesidePet(el),
-    updateDockVisibility: () => panels.updateDockVisibility(),
-    syncUiPause: () => panels.syncUiPause(),
+    updateDockVisibility: () => app.dockVisibility.update(),
+    syncUiPause: () => syncUiPause(app),
     openContextMenu: (x, y) => menu.open(x, y),
     closeContextMenu: () => menu.close(),
     syncPinUI: () => syncPinUI(app),
