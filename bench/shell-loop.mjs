@@ -1,11 +1,77 @@
-// Frame pacing of the shell's loop with the real engine in headless Chromium: frames processed per
-// second and the page's main-thread busy time per second, with the pet active (talking), calm and
-// asleep. Usage: node bench/shell-loop.mjs [--seconds 60]
+// The shell's loop, two figures.
+// 1. Allocation per frame: the shell's FrameLoop in Node around a pet that costs nothing (the engine's
+//    own work is measured by bench/engine-update.mjs), every floating element shown: heap growth over
+//    N frames after a collection, in bytes per frame. The loop runs all day, so it should be 0.
+// 2. Frame pacing with the real engine in headless Chromium: frames processed per second and the
+//    page's main-thread busy time per second, with the pet active (talking), calm and asleep.
+// Usage: node bench/shell-loop.mjs [--seconds 60] [--frames 20000] [--alloc-only]
+import { setFlagsFromString } from 'node:v8';
+import { runInNewContext } from 'node:vm';
+import { FrameLoop } from '../web/shell/FrameLoop.js';
 import { buildPage, serve, launchBrowser } from '../tests/e2e/page/harness.mjs';
 
 const args = process.argv.slice(2);
-const at = args.indexOf('--seconds');
-const seconds = at >= 0 ? Number(args[at + 1]) : 60;
+const option = (name, fallback) => (args.includes(name) ? Number(args[args.indexOf(name) + 1]) : fallback);
+const seconds = option('--seconds', 60);
+const frames = option('--frames', 20000);
+
+// An element as the loop sees it: a class list, a style and a measured size.
+function element(width, height, ...classes) {
+  const set = new Set(classes);
+  return {
+    offsetWidth: width,
+    offsetHeight: height,
+    style: { left: '', top: '' },
+    classList: {
+      contains: (c) => set.has(c),
+      add: (c) => void set.add(c),
+      toggle: (c, on) => (on ? set.add(c) : set.delete(c), on),
+    },
+  };
+}
+
+function allocationPerFrame(label, setUp, move) {
+  setFlagsFromString('--expose-gc');
+  const gc = runInNewContext('gc');
+  const pet = {
+    x: 640, y: 790, SCALE: 0.68, REST_NECK: 66, headOffX: 0, headOffY: -66, mode: 'walk', clingSide: null,
+    accessories: { crown: false }, jr: { active: false }, isTalking: true, poseBlend: 1, jumpOffset: 0,
+    update() {}, render() {}, isWindowPeeking: () => false,
+    getHeadWorldPos(out) {
+      out.x = this.clingSide === 'left' ? 23 : this.clingSide === 'right' ? 1257 : this.x;
+      out.y = this.y - 120;
+      return out;
+    },
+  };
+  setUp(pet);
+  const hud = {
+    bubble: element(200, 40),
+    jumpRope: element(300, 30, 'hidden'),
+    oracle: element(250, 36),
+    quickReply: element(276, 36),
+    dock: element(244, 34, 'visible'),
+  };
+  const view = { W: 1280, H: 800 };
+  const loop = new FrameLoop({ pet, hud, raf: () => {}, now: () => 0, viewport: (out) => ((out.W = view.W), (out.H = view.H), out) });
+  let t = 0;
+  const run = (n) => {
+    for (let i = 0; i < n; i++) {
+      t += 17;
+      move(pet, i);
+      loop.frame(t);
+    }
+  };
+  run(40000); // optimised, the pixel strings made
+  // The least of eight rounds: the process itself now and then allocates a little beside the loop.
+  let least = Infinity;
+  for (let round = 0; round < 8; round++) {
+    gc();
+    const before = process.memoryUsage().heapUsed;
+    run(frames);
+    least = Math.min(least, (process.memoryUsage().heapUsed - before) / frames);
+  }
+  console.log(`${label.padEnd(30)} ${least.toFixed(2).padStart(7)} bytes/frame (least of 8 rounds of ${frames} frames)`);
+}
 
 // Before any page script: keep a handle on the one pet the shell builds, and count its steps.
 function instrument() {
@@ -29,6 +95,13 @@ function instrument() {
   });
   localStorage.setItem('tafu_pet_state_v3', JSON.stringify({ hasUnboxed: true, autoChat: false, patrolMode: 'stay' }));
 }
+
+console.log('shell loop allocation, Node, a pet that costs nothing, bubble, bars and dock shown');
+console.log('(the smallest object is 16 bytes: a figure below that is the process, not one object a frame)');
+allocationPerFrame('calm pet', () => {}, () => {});
+allocationPerFrame('walking pet', () => {}, (pet, i) => (pet.x = 300 + (i % 600)));
+allocationPerFrame('clinging pet, dock a column', (pet) => (pet.clingSide = 'left'), (pet, i) => (pet.y = 300 + (i % 300)));
+if (args.includes('--alloc-only')) process.exit(0);
 
 const server = await serve(buildPage());
 const browser = await launchBrowser();

@@ -1,6 +1,6 @@
 import { icon } from './icons.js';
 import { POSES, syncPinUI } from './actions.js';
-import { placeContextMenu } from './menu-placement.js';
+import { placeContextMenu, placeFlyout } from './menu-placement.js';
 
 const DIVIDER = { divider: true };
 
@@ -88,7 +88,8 @@ export class ContextMenu {
     const el = doc.createElement('div');
     el.className = 'menu-row';
     if (row.elementId) el.id = row.elementId;
-    if (row.hidden) el.classList.add('hidden');
+    const action = row.action ? this.app.actions.get(row.action) : null;
+    if (row.hidden || (action && action.off)) el.classList.add('hidden');
     if (row.icon) el.appendChild(icon(row.icon));
     const label = doc.createElement('span');
     label.className = 'menu-label';
@@ -103,7 +104,6 @@ export class ContextMenu {
       el.appendChild(list);
       return el;
     }
-    const action = this.app.actions.get(row.action);
     el.dataset.action = row.action;
     label.textContent = action ? action.label : row.action;
     el.appendChild(label);
@@ -150,6 +150,14 @@ export class ContextMenu {
       },
       true,
     );
+    // While the menu is open the pet takes no hover: the pointer on its head beside the menu is no pat.
+    win.addEventListener(
+      'pointermove',
+      (e) => {
+        if (this.isOpen && this.app.pet && e.target === this.app.pet.canvas) e.stopPropagation();
+      },
+      true,
+    );
     win.addEventListener('blur', () => this.close());
     win.addEventListener('keydown', (e) => {
       if (e.key === 'Escape') this.close();
@@ -180,18 +188,36 @@ export class ContextMenu {
     });
     this.el.style.left = `${Math.round(at.left)}px`;
     this.el.style.top = `${Math.round(at.top)}px`;
-    if (this.poseList) {
-      this.poseList.classList.toggle('flip-left', at.flipLeft);
-      this.poseList.style.top = `${Math.round(at.flyoutOffset)}px`;
+    if (this.poseList) this.placeList(this.poseList, at);
+    // The other flyouts follow the same rules, so none opens past the window's edge.
+    for (const row of this.el.querySelectorAll(':scope > .has-submenu')) {
+      const list = row.querySelector(':scope > .submenu');
+      if (!list || list === this.poseList) continue;
+      const place = placeFlyout({
+        left: at.left,
+        top: at.top,
+        mw: this.el.offsetWidth || 192,
+        W: win.innerWidth,
+        H: win.innerHeight,
+        sw: list.offsetWidth,
+        sh: list.offsetHeight,
+        rowTop: row.offsetTop,
+      });
+      this.placeList(list, place);
     }
-    app.panels.syncUiPause();
+    app.syncUiPause();
     if (typeof win.__tafuSetIgnore === 'function') win.__tafuSetIgnore(false);
+  }
+
+  placeList(list, { flipLeft, flyoutOffset }) {
+    list.classList.toggle('flip-left', flipLeft);
+    list.style.top = `${Math.round(flyoutOffset)}px`;
   }
 
   close() {
     if (!this.isOpen) return;
     this.el.classList.add('hidden');
     for (const el of this.el.querySelectorAll('.open')) el.classList.remove('open');
-    this.app.panels.syncUiPause();
+    this.app.syncUiPause();
   }
 }

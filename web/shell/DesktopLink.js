@@ -1,9 +1,6 @@
 import { callFeature } from './features.js';
 import { LINES, eatenLabel, filesEaten, filesTastedInPreview } from './lines.js';
-
-// Tray items after which the host has already made the window take input (it does so before emitting).
-const TRAY_ITEMS_TAKING_INPUT = ['reset-pos', 'open-wardrobe', 'open-assistant', 'open-settings'];
-const TRAY_PANELS = { 'open-wardrobe': 'panel-wardrobe', 'open-assistant': 'panel-assistant', 'open-settings': 'panel-settings' };
+import { trayAction } from './actions.js';
 const MOVED_TO_SCREEN_DELAY_MS = 40;
 
 const clamp = (v, lo, hi) => Math.min(Math.max(v, lo), hi);
@@ -46,11 +43,12 @@ export class DesktopLink {
       pet.mouseX = x;
       pet.mouseY = y;
     }
-    if (typeof pet.processHoverPoint === 'function') pet.processHoverPoint(x, y);
+    // The open menu owns the pointer: moving over the head beneath it is no pat.
+    if (!this.app.menu.isOpen && typeof pet.processHoverPoint === 'function') pet.processHoverPoint(x, y);
     const interactive = this.isInteractive(x, y);
     if (!interactive && pet.isHovered) {
       pet.isHovered = false;
-      this.app.panels.updateDockVisibility();
+      this.app.updateDockVisibility();
     }
     return interactive;
   }
@@ -108,20 +106,26 @@ export class DesktopLink {
     this.app.loop.noteActiveWindow();
   }
 
+  /** A tray choice: a tray item runs its action from the one table; "single-screen" is the host's notice. */
   onTrayAction(payload) {
-    // The host has made the window take input before telling the page: the page's belief follows, so
-    // that the next hit test over empty desktop gives the input back.
-    if (TRAY_ITEMS_TAKING_INPUT.includes(payload)) this.lastIgnore = false;
     if (payload === 'single-screen') {
-      this.app.say(LINES.singleScreen.text, LINES.singleScreen.ms, { force: LINES.singleScreen.force });
-    } else if (payload === 'reset-pos') {
-      this.recallToBottom();
-      const line = (this.app.dialogues().settings || {}).resetPos;
-      this.app.say(line, 2600, { force: true });
-    } else if (TRAY_PANELS[payload]) {
-      this.app.panels.togglePanel(TRAY_PANELS[payload]);
-      this.setIgnore(false);
+      this.app.sayLine(LINES.singleScreen);
+      return;
     }
+    const action = trayAction(this.app.actions, payload);
+    if (!action) return;
+    // The host has made the window take input before handing over a tray item: the page's belief
+    // follows, so an opened panel can be used at once and the next hit test over empty desktop gives
+    // the input back.
+    this.lastIgnore = false;
+    action.perform();
+  }
+
+  /** The tray's recall: back to the middle of the bottom edge, and say so. */
+  recallPet() {
+    this.recallToBottom();
+    const line = (this.app.dialogues().settings || {}).resetPos;
+    this.app.say(line, 2600, { force: true });
   }
 
   // Middle of the bottom edge, head at rest; the mode stays as it is.
@@ -139,6 +143,7 @@ export class DesktopLink {
     this.app.clock.setTimeout(() => {
       const { pet, win } = this.app;
       pet.resize();
+      this.app.panels.clampAllIntoViewport();
       const W = win.innerWidth;
       const H = win.innerHeight;
       pet.clingSide = null;
@@ -149,7 +154,7 @@ export class DesktopLink {
       }
       pet.x = W / 2;
       pet.snapToEdge('bottom');
-      this.app.say(LINES.movedToScreen.text, LINES.movedToScreen.ms, { force: LINES.movedToScreen.force });
+      this.app.sayLine(LINES.movedToScreen);
     }, MOVED_TO_SCREEN_DELAY_MS);
   }
 
@@ -168,13 +173,12 @@ export class DesktopLink {
     if (label) label.textContent = `已吃 ${state.eatenCount} 个`;
     if (typeof this.pet.triggerEatReaction === 'function') this.pet.triggerEatReaction();
     const name = typeof firstName === 'string' ? firstName : '';
-    const line = (movedToTrash ? filesEaten : filesTastedInPreview)(eatenLabel(n, name));
-    this.app.say(line.text, line.ms, { force: line.force });
+    this.app.sayLine((movedToTrash ? filesEaten : filesTastedInPreview)(eatenLabel(n, name)));
   }
 
   onFileDragHover(hovering) {
     this.pet.fileDragHover = !!hovering;
-    if (hovering) this.app.say(LINES.fileDragHover.text, LINES.fileDragHover.ms, { force: LINES.fileDragHover.force });
+    if (hovering) this.app.sayLine(LINES.fileDragHover);
   }
 
   /** Feeding: the host's file dialog when there is one, else the page's own picker (which moves nothing). */

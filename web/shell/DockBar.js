@@ -79,8 +79,8 @@ export class DockBar {
   }
 
   setPointerOver(over) {
-    this.app.panels.pointerOverDock = over;
-    this.app.panels.updateDockVisibility();
+    this.app.dockVisibility.pointerOverDock = over;
+    this.app.updateDockVisibility();
   }
 
   /** Fills a picker container with its chips (the settings panel calls this for `dock-icon-picker`). */
@@ -104,8 +104,7 @@ export class DockBar {
     const { state } = this.app;
     if (!Array.isArray(state.dockIcons)) state.dockIcons = [];
     if (!toggleDockId(state.dockIcons, id)) {
-      const line = LINES.keepOneDockIcon;
-      this.app.say(line.text, line.ms, { force: line.force });
+      this.app.sayLine(LINES.keepOneDockIcon);
       return;
     }
     this.syncDockIconsUI();

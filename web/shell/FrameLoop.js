@@ -1,7 +1,38 @@
 import { isActiveMotion, minFrameInterval, STEP_LIMIT } from './pacing.js';
-import { bubbleAnchor, jumpRopeAnchor, sideBarAnchor, dockAnchor, ORACLE_BAR, QUICK_REPLY_BAR } from './anchoring.js';
+import { bubbleAnchor, jumpRopeAnchor, sideBarAnchor, dockAnchor, dockBox, ORACLE_BAR, QUICK_REPLY_BAR } from './anchoring.js';
 
 const isShown = (el) => !!el && !el.classList.contains('hidden');
+
+// Per-frame scratch: the loop runs all day, so it fills these instead of allocating every frame.
+const view = { W: 0, H: 0 };
+const head = { x: 0, y: 0 };
+const at = { x: 0, y: 0, vertical: false };
+const dockAt = { x: 0, y: 0, vertical: false };
+const dockRect = { left: 0, top: 0, right: 0, bottom: 0 };
+const bubbleIn = {
+  head,
+  S: 1,
+  W: 0,
+  H: 0,
+  accessories: null,
+  mode: '',
+  clingSide: null,
+  peeking: false,
+  width: 0,
+  height: 0,
+  avoid: null,
+};
+const petIn = { petX: 0, petY: 0, S: 1, W: 0, H: 0, clingSide: null, length: 0, width: 0, yLift: 0, yMin: 0 };
+
+// "123px" for each whole pixel, made once: moving the elements makes no new strings.
+const PX = [];
+const px = (v) => (v >= 0 && v < 16384 && Number.isInteger(v) ? (PX[v] ??= `${v}px`) : `${v}px`);
+
+const defaultViewport = (out) => {
+  out.W = window.innerWidth;
+  out.H = window.innerHeight;
+  return out;
+};
 
 /**
  * The one animation-frame loop: paces itself, steps and draws the pet, then keeps the bubble, the bars
@@ -11,14 +42,22 @@ export class FrameLoop {
   /**
    * @param {{pet: object, hud: {bubble?: HTMLElement, jumpRope?: HTMLElement, oracle?: HTMLElement,
    *   quickReply?: HTMLElement, dock?: HTMLElement}, raf?: Function, now?: () => number,
-   *   viewport?: () => {W: number, H: number}}} parts
+   *   viewport?: (out: {W: number, H: number}) => {W: number, H: number}}} parts `viewport` fills `out`
+   *   with the window's inner size
    */
   constructor({ pet, hud = {}, raf, now, viewport }) {
     this.pet = pet;
     this.hud = hud;
     this.raf = raf || ((cb) => requestAnimationFrame(cb));
     this.now = now || (() => performance.now());
-    this.viewport = viewport || (() => ({ W: window.innerWidth, H: window.innerHeight }));
+    this.viewport = viewport || defaultViewport;
+    // The side bars with their measures, in anchoring order.
+    this.bars = [
+      { el: hud.oracle, measures: ORACLE_BAR },
+      { el: hud.quickReply, measures: QUICK_REPLY_BAR },
+    ];
+    // The last position written to each element, so a calm pet costs no style work.
+    this.written = new Map();
     this.lastTs = 0;
     this.lastActiveWindowAt = null;
     this.steps = 0;
@@ -59,51 +98,75 @@ export class FrameLoop {
   /** Moves the floating elements, in order: bubble, jump-rope bar, book-of-answers bar, quick-reply bar, dock. */
   anchorHud() {
     const pet = this.pet;
-    const { W, H } = this.viewport();
+    const { W, H } = this.viewport(view);
     const S = pet.SCALE || 1;
-    const { bubble, jumpRope, oracle, quickReply, dock } = this.hud;
+    const { bubble, jumpRope, dock } = this.hud;
     const jrActive = !!(pet.jr && pet.jr.active);
+    petIn.petX = pet.x;
+    petIn.petY = pet.y;
+    petIn.S = S;
+    petIn.W = W;
+    petIn.H = H;
+    petIn.clingSide = pet.clingSide;
+
+    // The dock is placed last but measured first: the bubble keeps clear of its column.
+    const dockShown = !!dock && dock.classList.contains('visible') && !jrActive;
+    if (dockShown) {
+      const w = dock.offsetWidth;
+      const h = dock.offsetHeight;
+      petIn.length = w > h ? w : h;
+      dockAnchor(petIn, dockAt);
+      dockBox(dockAt, petIn.length, w > h ? h : w, dockRect);
+    }
 
     if (isShown(bubble)) {
-      const at = bubbleAnchor({
-        head: pet.getHeadWorldPos(),
-        S,
-        W,
-        H,
-        accessories: pet.accessories,
-        mode: pet.mode,
-        clingSide: pet.clingSide,
-        peeking: typeof pet.isWindowPeeking === 'function' && pet.isWindowPeeking(),
-        width: bubble.offsetWidth,
-        height: bubble.offsetHeight,
-      });
+      const p = pet.getHeadWorldPos(head);
+      if (p !== head) {
+        head.x = p.x;
+        head.y = p.y;
+      }
+      bubbleIn.S = S;
+      bubbleIn.W = W;
+      bubbleIn.H = H;
+      bubbleIn.accessories = pet.accessories;
+      bubbleIn.mode = pet.mode;
+      bubbleIn.clingSide = pet.clingSide;
+      bubbleIn.peeking = typeof pet.isWindowPeeking === 'function' && pet.isWindowPeeking();
+      bubbleIn.width = bubble.offsetWidth;
+      bubbleIn.height = bubble.offsetHeight;
+      bubbleIn.avoid = dockShown && dockAt.vertical ? dockRect : null;
+      bubbleAnchor(bubbleIn, at);
       this.place(bubble, at.x, at.y);
     }
     if (jumpRope && jrActive) {
-      const at = jumpRopeAnchor({ petX: pet.x, petY: pet.y, W, H });
+      jumpRopeAnchor(petIn, at);
       this.place(jumpRope, at.x, at.y);
     }
-    for (const [el, bar] of [
-      [oracle, ORACLE_BAR],
-      [quickReply, QUICK_REPLY_BAR],
-    ]) {
+    for (let i = 0; i < this.bars.length; i++) {
+      const { el, measures } = this.bars[i];
       if (!isShown(el)) continue;
-      const width = el.offsetWidth || bar.defaultWidth;
-      const at = sideBarAnchor({ petX: pet.x, petY: pet.y, S, W, H, width, yLift: bar.yLift, yMin: bar.yMin });
+      petIn.width = el.offsetWidth || measures.defaultWidth;
+      petIn.yLift = measures.yLift;
+      petIn.yMin = measures.yMin;
+      sideBarAnchor(petIn, at);
       this.place(el, at.x, at.y);
     }
-    if (dock && dock.classList.contains('visible') && !jrActive) {
-      const at = dockAnchor({ petX: pet.x, petY: pet.y, S, W, H, clingSide: pet.clingSide });
-      dock.classList.toggle('vertical', at.vertical);
-      this.place(dock, at.x, at.y);
+    if (dockShown) {
+      dock.classList.toggle('vertical', dockAt.vertical);
+      this.place(dock, dockAt.x, dockAt.y);
     }
   }
 
   // Writes a position only when it moved, so a calm pet costs no style work.
   place(el, x, y) {
-    const left = `${x}px`;
-    const top = `${y}px`;
-    if (el.style.left !== left) el.style.left = left;
-    if (el.style.top !== top) el.style.top = top;
+    let last = this.written.get(el);
+    if (!last) {
+      last = { x: NaN, y: NaN };
+      this.written.set(el, last);
+    }
+    if (last.x !== x) el.style.left = px(x);
+    if (last.y !== y) el.style.top = px(y);
+    last.x = x;
+    last.y = y;
   }
 }

@@ -1,4 +1,7 @@
 import { callFeature } from './features.js';
+import { bindHeaderDrag } from './panel-drag.js';
+import { panelBesidePet, clampIntoWindow, cardBesidePet } from './panel-placement.js';
+import { dockAnchor, dockBox } from './anchoring.js';
 
 /** The six panels, in order, with the dock button lit while each is open. */
 export const PANELS = [
@@ -10,16 +13,14 @@ export const PANELS = [
   { id: 'panel-wordguess', title: '猜词挑战', dockButton: null },
 ];
 
-const PAD = 16;
-const DRAG_PAD = 8;
-const DOCK_HIDE_DELAY_MS = 360;
+/** The small cards placed beside the pet when shown (breathing, birthday, invitation, update). */
+export const CARDS = ['breath-hud', 'birthday-hud', 'birthday-invite-hud', 'update-hud'];
 
-const clamp = (v, lo, hi) => Math.min(Math.max(v, lo), hi);
 const isShown = (el) => !!el && !el.classList.contains('hidden');
 
 /**
- * Panels, cards and the UI pause: at most one panel open at a time, each placed beside the pet, kept
- * inside the window and draggable by its header. Also decides when the dock shows.
+ * Panels and cards: at most one panel open at a time, each placed beside the pet, kept inside the
+ * window (also when the window changes size) and draggable by its header.
  */
 export class PanelManager {
   /** @param {object} app the shell's shared context (doc, win, pet, state, features, clock) */
@@ -27,8 +28,6 @@ export class PanelManager {
     this.app = app;
     this.doc = app.doc;
     this.win = app.win;
-    this.pointerOverDock = false;
-    this.dockHideTimer = null;
     this.resizeObserver = null;
   }
 
@@ -40,8 +39,9 @@ export class PanelManager {
     return this.doc.getElementById(id);
   }
 
-  /** Wires close buttons, header dragging and size watching of every panel. */
+  /** Wires close buttons, header dragging and size watching of every panel, and the window's resizes. */
   bind() {
+    this.win.addEventListener('resize', () => this.clampAllIntoViewport());
     if (typeof this.win.ResizeObserver === 'function') {
       this.resizeObserver = new this.win.ResizeObserver((entries) => {
         for (const entry of entries) this.clampPanelIntoViewport(entry.target);
@@ -54,7 +54,7 @@ export class PanelManager {
         button.addEventListener('click', () => this.closePanel(button.dataset.close));
       }
       const header = panel.querySelector('.panel-header');
-      if (header) this.bindHeaderDrag(panel, header);
+      if (header) bindHeaderDrag(panel, header, this.win);
       if (this.resizeObserver) this.resizeObserver.observe(panel);
     }
   }
@@ -116,7 +116,7 @@ export class PanelManager {
         this.setDockLit(panel, false);
       }
     }
-    this.updateDockVisibility();
+    this.app.updateDockVisibility();
   }
 
   /** Opens a panel unless it is open already (the fallback of features that open their own panel). */
@@ -132,7 +132,7 @@ export class PanelManager {
     el.classList.add('hidden');
     this.setDockLit(panel, false);
     this.applyCloseEffects(panelId);
-    this.updateDockVisibility();
+    this.app.updateDockVisibility();
   }
 
   /** Closes every panel, bar and card except `keepId` (a panel id, a card id or null). */
@@ -154,31 +154,47 @@ export class PanelManager {
       if (keepId !== card && el) el.classList.add('hidden');
     }
     this.stopJumpRopeIfOn();
-    this.updateDockVisibility();
+    this.app.updateDockVisibility();
   }
 
   viewport() {
     return { W: this.win.innerWidth, H: this.win.innerHeight };
   }
 
-  /** Places a panel beside the pet (its right side, or its left when there is no room), inside the window. */
+  // The dock's box where the loop will put it for the pet's current place, or null without one.
+  dockBoxNow() {
+    const dock = this.el('dock-bar');
+    const pet = this.pet;
+    if (!dock || !pet) return null;
+    const length = Math.max(dock.offsetWidth, dock.offsetHeight);
+    const breadth = Math.min(dock.offsetWidth, dock.offsetHeight);
+    if (!length) return null;
+    const { W, H } = this.viewport();
+    const at = dockAnchor({ petX: pet.x, petY: pet.y, S: pet.SCALE || 1, W, H, clingSide: pet.clingSide, length });
+    return dockBox(at, length, breadth);
+  }
+
+  /** Places a panel beside the pet (its right side, or its left when there is no room), inside the window and clear of the dock. */
   positionPanelBesidePet(el) {
     const pet = this.pet;
     if (!el || !pet) return;
     const { W, H } = this.viewport();
-    const S = pet.SCALE || 1;
-    const pw = el.offsetWidth || 316;
-    const ph = Math.min(el.offsetHeight || 420, H - 32);
-    let left = pet.x + 72 * S + 18;
-    if (left + pw > W - PAD) left = pet.x - 72 * S - pw - 18;
-    left = clamp(left, PAD, W - pw - PAD);
-    const top = clamp(pet.y - ph + 20, PAD, H - ph - PAD);
-    el.style.left = `${Math.round(left)}px`;
-    el.style.top = `${Math.round(top)}px`;
+    const at = panelBesidePet({
+      petX: pet.x,
+      petY: pet.y,
+      S: pet.SCALE || 1,
+      W,
+      H,
+      width: el.offsetWidth,
+      height: el.offsetHeight,
+      dock: this.dockBoxNow(),
+    });
+    el.style.left = `${at.left}px`;
+    el.style.top = `${at.top}px`;
     this.win.requestAnimationFrame(() => this.clampPanelIntoViewport(el));
   }
 
-  /** Moves a shown panel back inside the window (16 px from each edge) when it sticks out. */
+  /** Moves a shown panel or card back inside the window (16 px from each edge) when it sticks out. */
   clampPanelIntoViewport(el) {
     if (!isShown(el)) return;
     // Layout boxes, not the transformed one: the pop-in animation must not skew the measurement.
@@ -186,16 +202,17 @@ export class PanelManager {
     const height = el.offsetHeight;
     if (!width || !height) return;
     const { W, H } = this.viewport();
-    const oldTop = el.offsetTop;
     const oldLeft = el.offsetLeft;
-    let top = oldTop;
-    let left = oldLeft;
-    if (top + height > H - PAD) top = Math.max(PAD, H - height - PAD);
-    top = Math.max(PAD, top);
-    if (left + width > W - PAD) left = Math.max(PAD, W - width - PAD);
-    left = Math.max(PAD, left);
+    const oldTop = el.offsetTop;
+    const { left, top } = clampIntoWindow({ left: oldLeft, top: oldTop, width, height, W, H });
     if (Math.abs(top - oldTop) > 1) el.style.top = `${Math.round(top)}px`;
     if (Math.abs(left - oldLeft) > 1) el.style.left = `${Math.round(left)}px`;
+  }
+
+  /** Every shown panel and card back inside the window: after the window changed size or screen. */
+  clampAllIntoViewport() {
+    for (const { id } of PANELS) this.clampPanelIntoViewport(this.el(id));
+    for (const id of CARDS) this.clampPanelIntoViewport(this.el(id));
   }
 
   /** Places a small card beside the pet once, when it is shown. */
@@ -203,82 +220,17 @@ export class PanelManager {
     const pet = this.pet;
     if (!el || !pet) return;
     const { W, H } = this.viewport();
-    const S = pet.SCALE || 1;
-    const w = el.offsetWidth || 260;
-    const h = el.offsetHeight || 110;
-    let left;
-    if (pet.clingSide === 'left') left = Math.max(128 * S, pet.x + 86 * S);
-    else if (pet.clingSide === 'right') left = Math.min(W - w - 128 * S, pet.x - 86 * S - w);
-    else {
-      left = pet.x + 76 * S;
-      if (left + w > W - PAD) left = pet.x - 76 * S - w;
-    }
-    left = clamp(left, PAD, W - w - PAD);
-    const top = clamp(pet.y - 125 * S, PAD, H - h - PAD);
-    el.style.left = `${Math.round(left)}px`;
-    el.style.top = `${Math.round(top)}px`;
-  }
-
-  /** While a panel, the context menu or the book-of-answers bar shows, the pet stops roaming. */
-  syncUiPause() {
-    const pet = this.pet;
-    if (!pet) return;
-    const paused = this.anyPanelOpen() || isShown(this.el('context-menu')) || isShown(this.el('oracle-hud'));
-    pet.uiPaused = paused;
-    if (paused) {
-      pet.isWalking = false;
-      pet.walkTargetX = null;
-    }
-  }
-
-  /** Shows the dock while a panel is open, or (with the hover-dock setting) while the pointer is on the pet or the dock. */
-  updateDockVisibility() {
-    this.syncUiPause();
-    const dock = this.el('dock-bar');
-    if (!dock) return;
-    const hoverShows = () => this.app.state.hoverMenu && (!!(this.pet && this.pet.isHovered) || this.pointerOverDock);
-    const clock = this.app.clock;
-    if (this.dockHideTimer !== null) {
-      clock.clearTimeout(this.dockHideTimer);
-      this.dockHideTimer = null;
-    }
-    if (this.anyPanelOpen() || hoverShows()) {
-      dock.classList.add('visible');
-      return;
-    }
-    this.dockHideTimer = clock.setTimeout(() => {
-      this.dockHideTimer = null;
-      if (!(this.pet && this.pet.isHovered) && !this.pointerOverDock) dock.classList.remove('visible');
-    }, DOCK_HIDE_DELAY_MS);
-  }
-
-  // Dragging by the header: the pointer is captured, the panel follows it inside the window.
-  bindHeaderDrag(panel, header) {
-    let grab = null;
-    header.addEventListener('pointerdown', (e) => {
-      if (e.button !== 0 || e.target.closest('.panel-close')) return;
-      grab = { dx: e.clientX - panel.offsetLeft, dy: e.clientY - panel.offsetTop, pointerId: e.pointerId };
-      header.setPointerCapture?.(e.pointerId);
-      header.classList.add('dragging');
-      e.preventDefault();
+    const at = cardBesidePet({
+      petX: pet.x,
+      petY: pet.y,
+      S: pet.SCALE || 1,
+      W,
+      H,
+      width: el.offsetWidth,
+      height: el.offsetHeight,
+      clingSide: pet.clingSide,
     });
-    header.addEventListener('pointermove', (e) => {
-      if (!grab || e.pointerId !== grab.pointerId) return;
-      const { W, H } = this.viewport();
-      const w = panel.offsetWidth || 316;
-      const h = panel.offsetHeight || 300;
-      const left = clamp(e.clientX - grab.dx, DRAG_PAD, W - w - DRAG_PAD);
-      const top = clamp(e.clientY - grab.dy, DRAG_PAD, H - Math.min(h, H - 40) - DRAG_PAD);
-      panel.style.left = `${Math.round(left)}px`;
-      panel.style.top = `${Math.round(top)}px`;
-    });
-    const end = (e) => {
-      if (!grab || e.pointerId !== grab.pointerId) return;
-      grab = null;
-      header.classList.remove('dragging');
-      if (header.hasPointerCapture?.(e.pointerId)) header.releasePointerCapture(e.pointerId);
-    };
-    header.addEventListener('pointerup', end);
-    header.addEventListener('pointercancel', end);
+    el.style.left = `${at.left}px`;
+    el.style.top = `${at.top}px`;
   }
 }

@@ -26,9 +26,12 @@ export class SpeechBubble {
     return !!this.bubble && !this.bubble.classList.contains('hidden');
   }
 
-  /** Shows one line. `options.force` replaces a showing line; `options.kind` is "chat", "reminder" or "voice". */
+  /**
+   * Shows one line. `options.force` replaces a showing line; `options.kind` is "chat", "reminder" or
+   * "voice"; `options.values` fills the template's own placeholders other than the name.
+   */
   say(template, durationMs = DEFAULT_MS, options = {}) {
-    const { force = false, kind = 'chat' } = options || {};
+    const { force = false, kind = 'chat', values = null } = options || {};
     // A missing line (an empty table, an unknown key) shows nothing rather than an empty bubble.
     if (template === undefined || template === null || template === '') return;
     const pet = this.getPet() || {};
@@ -36,7 +39,7 @@ export class SpeechBubble {
     if (!force && pet.isTalking) return;
     const ms = Number.isFinite(durationMs) ? durationMs : DEFAULT_MS;
     const maid = !!(pet.accessories && pet.accessories.maidOutfit);
-    if (this.text) this.text.textContent = fillName(template, this.state, maid);
+    if (this.text) this.text.textContent = fillName(template, this.state, maid, values);
     if (this.bubble) {
       this.bubble.classList.toggle('is-reminder', kind === 'reminder');
       this.bubble.classList.remove('hidden');

@@ -1,5 +1,7 @@
-// The one table of actions shared by the context menu, the dock, and later chat commands and the tray.
-// Each action is {id, label, perform, ...}; labels are the context menu's.
+// The one table of actions shared by the context menu, the dock, the tray, and later chat commands.
+// Each action is {id, label, perform, ...}; labels are the context menu's. `tray` names the tray item
+// that runs the action. `off: true` switches an action off: it then does nothing, whoever asks for it,
+// and its menu row is hidden.
 import { callFeature, hasFeature } from './features.js';
 import { LINES, jumpRopeReady } from './lines.js';
 
@@ -73,9 +75,9 @@ function openOracle(app) {
   const bar = doc.getElementById('oracle-hud');
   if (bar) bar.classList.remove('hidden');
   pet.mysticAura = true;
-  panels.syncUiPause();
+  app.syncUiPause();
   pet.setExpression('smug', 2.0);
-  app.say(LINES.oracleOpen.text, LINES.oracleOpen.ms, { force: LINES.oracleOpen.force });
+  app.sayLine(LINES.oracleOpen);
   const field = doc.getElementById('oracle-num');
   if (field) {
     field.focus();
@@ -86,14 +88,19 @@ function openOracle(app) {
 function startJumpRope(app) {
   app.panels.closeAllOverlaysExcept(null);
   app.pet.enterJumpRope();
-  const line = jumpRopeReady(app.state.jrBest || 0);
-  app.say(line.text, line.ms, { force: line.force });
+  app.sayLine(jumpRopeReady(app.state.jrBest || 0));
 }
 
 function quitApp(app) {
   const bridge = app.bridge;
   if (bridge && typeof bridge.quitApp === 'function') bridge.quitApp();
-  else app.say(LINES.quitPreview.text, LINES.quitPreview.ms, { force: LINES.quitPreview.force });
+  else app.sayLine(LINES.quitPreview);
+}
+
+/** The action that the tray item `item` runs, or undefined. */
+export function trayAction(actions, item) {
+  for (const action of actions.values()) if (action.tray === item) return action;
+  return undefined;
 }
 
 /** Builds the action table for `app`; answers a Map from action id to action. */
@@ -102,7 +109,8 @@ export function createActions(app) {
   const list = [
     { id: 'toggle-pin', label: PIN_LABEL, perform: () => handleTogglePin(app) },
     ...POSES.filter(Boolean).map((pose) => ({ ...pose, perform: () => performPose(app, pose) })),
-    { id: 'start-jumprope', label: '跳绳挑战', perform: () => startJumpRope(app) },
+    // Off until the game's bar can end it: entering the game makes the whole window take input.
+    { id: 'start-jumprope', label: '跳绳挑战', perform: () => startJumpRope(app), off: true },
     { id: 'open-wordguess', label: '猜词挑战', perform: () => openThrough(app, 'openWordGuessPanel', 'panel-wordguess') },
     { id: 'open-oracle', label: '答案之书', perform: () => openOracle(app) },
     {
@@ -117,11 +125,12 @@ export function createActions(app) {
     { id: 'open-update', label: '更新到 v', perform: f('openUpdatePrompt', true) },
     { id: 'open-chat', label: '和塔芙说话', perform: () => openThrough(app, 'openChatPanel', 'panel-chat') },
     { id: 'toggle-voice', label: '语音对话', perform: f('toggleVoiceConversation') },
-    { id: 'toggle-wardrobe', label: '衣橱换装', perform: () => app.panels.togglePanel('panel-wardrobe') },
-    { id: 'toggle-assistant', label: '工作助手', perform: () => app.panels.togglePanel('panel-assistant') },
-    { id: 'toggle-settings', label: '设置', perform: () => app.panels.togglePanel('panel-settings') },
+    { id: 'toggle-wardrobe', label: '衣橱换装', tray: 'open-wardrobe', perform: () => app.panels.togglePanel('panel-wardrobe') },
+    { id: 'toggle-assistant', label: '工作助手', tray: 'open-assistant', perform: () => app.panels.togglePanel('panel-assistant') },
+    { id: 'toggle-settings', label: '设置', tray: 'open-settings', perform: () => app.panels.togglePanel('panel-settings') },
+    { id: 'recall-pet', label: '召唤回底边中央', tray: 'reset-pos', perform: () => app.desktop.recallPet() },
     { id: 'quit-app', label: '退出塔芙', perform: () => quitApp(app) },
     { id: 'feed-files', label: '喂塔芙吃文件', perform: () => app.desktop.triggerFeedFiles() },
   ];
-  return new Map(list.map((action) => [action.id, action]));
+  return new Map(list.map((action) => [action.id, action.off ? { ...action, perform: () => {} } : action]));
 }

@@ -1,4 +1,6 @@
 // Lines the shell speaks outside the line tables, with how long each shows (ms) and whether it cuts in.
+// A line built from outside text (a file name, a score) carries it in `values`: the bubble fills only the
+// line's own placeholders, so that text is never read as a template.
 
 export const LINES = {
   boxWaiting: { text: '咦？有人来了… 我是塔芙，点我一下打开盒子认识我吧！', ms: 9000, force: true },
@@ -17,7 +19,8 @@ export const LINES = {
 
 /** The jump-rope invitation with the best score so far. */
 export const jumpRopeReady = (best) => ({
-  text: `准备好跳绳了吗 {name}？点「开始」或按空格开跳，当前最高纪录 ${best} 下。`,
+  text: '准备好跳绳了吗 {name}？点「开始」或按空格开跳，当前最高纪录 {best} 下。',
+  values: { best },
   ms: 3200,
   force: true,
 });
@@ -30,14 +33,16 @@ export function eatenLabel(n, firstName) {
 
 /** The host moved the files to the trash. */
 export const filesEaten = (label) => ({
-  text: `啊呜真香！帮{name}吃掉了 ${label}（已安全移入废纸篓），心情直接 +100！`,
+  text: '啊呜真香！帮{name}吃掉了 {label}（已安全移入废纸篓），心情直接 +100！',
+  values: { label },
   ms: 4800,
   force: true,
 });
 
 // Browser preview: the picker only counts, nothing is moved, and the pet says so.
 export const filesTastedInPreview = (label) => ({
-  text: `啊呜～浏览器预览里只能假装吃掉 ${label}：文件都还在原处，没有移进废纸篓哦。`,
+  text: '啊呜～浏览器预览里只能假装吃掉 {label}：文件都还在原处，没有移进废纸篓哦。',
+  values: { label },
   ms: 4800,
   force: true,
 });

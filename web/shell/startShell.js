@@ -1,6 +1,6 @@
 // The shell's start-up: one shared context `app`, built once at page load in the order the page needs.
 // Later features receive it and use: `state` and `saveState()` (`store.secretsReady` settles once the
-// two secrets are read); `pet`; `say(template, ms, options)`,
+// two secrets are read); `pet`; `say(template, ms, options)` and `sayLine(line)` for a line record,
 // `pick(list)`, `pickIdleChat()` and `speech.voiceReplyLockUntil`; `dialogues()` (the line tables);
 // `bridge` (the bridge object or null); the panel and menu operations by name (`togglePanel`,
 // `closeAllOverlaysExcept`, `openContextMenu`, ...); `perform(actionId)` and `actions`, the one table
@@ -10,6 +10,8 @@ import { SpeechBubble } from './SpeechBubble.js';
 import { LineBag } from './LineBag.js';
 import { FrameLoop } from './FrameLoop.js';
 import { PanelManager } from './PanelManager.js';
+import { DockVisibility } from './DockVisibility.js';
+import { syncUiPause } from './ui-pause.js';
 import { DockBar } from './DockBar.js';
 import { ContextMenu } from './ContextMenu.js';
 import { DesktopLink } from './DesktopLink.js';
@@ -72,10 +74,12 @@ export function startShell({ win, TafuPet, storage = null, random = Math.random 
     clock,
   });
   app.say = (template, ms, options) => app.speech.say(template, ms, options);
+  app.sayLine = (line) => app.speech.say(line.text, line.ms, { force: line.force, values: line.values });
   const idleBag = new LineBag(() => app.dialogues().idleChat, random);
   app.pickIdleChat = () => idleBag.next();
 
   app.panels = new PanelManager(app);
+  app.dockVisibility = new DockVisibility(app);
   app.actions = createActions(app);
   app.perform = (id) => {
     const action = app.actions.get(id);
@@ -105,7 +109,11 @@ export function startShell({ win, TafuPet, storage = null, random = Math.random 
     },
     raf: (cb) => win.requestAnimationFrame(cb),
     now: () => win.performance.now(),
-    viewport: () => ({ W: win.innerWidth, H: win.innerHeight }),
+    viewport: (out) => {
+      out.W = win.innerWidth;
+      out.H = win.innerHeight;
+      return out;
+    },
   });
   app.loop.start();
   win.requestAnimationFrame(() => win.performance.mark('tafu-first-frame'));
@@ -118,7 +126,7 @@ export function startShell({ win, TafuPet, storage = null, random = Math.random 
     clock.setTimeout(() => {
       pet.mode = 'box';
       pet.poseAutoReturnTimer = 0;
-      app.say(LINES.boxWaiting.text, LINES.boxWaiting.ms, { force: LINES.boxWaiting.force });
+      app.sayLine(LINES.boxWaiting);
     }, BOX_DELAY_MS);
   }
 
@@ -144,8 +152,8 @@ function nameOperations(app) {
     positionPanelBesidePet: (el) => panels.positionPanelBesidePet(el),
     clampPanelIntoViewport: (el) => panels.clampPanelIntoViewport(el),
     positionSmallHudBesidePet: (el) => panels.positionSmallHudBesidePet(el),
-    updateDockVisibility: () => panels.updateDockVisibility(),
-    syncUiPause: () => panels.syncUiPause(),
+    updateDockVisibility: () => app.dockVisibility.update(),
+    syncUiPause: () => syncUiPause(app),
     openContextMenu: (x, y) => menu.open(x, y),
     closeContextMenu: () => menu.close(),
     syncPinUI: () => syncPinUI(app),
@@ -171,7 +179,6 @@ function applyStoredSettings(app) {
 function petCallbacks(app) {
   const table = (key) => app.dialogues()[key];
   const say = (text, ms, force = false) => app.say(text, ms, { force });
-  const sayLine = (line) => say(line.text, line.ms, line.force);
   return {
     onClickPet: () => {
       if (!app.state.hasUnboxed && app.pet.mode === 'box') unbox(app);
@@ -181,10 +188,10 @@ function petCallbacks(app) {
     onFling: () => say(app.pick(table('fling')), 3200),
     onStretchFar: () => say(app.pick(table('stretchFar')), 3400),
     onSnapBack: (cm) => say(fillFirst(app.pick(table('snapBack')), 'cm', cm), 3400),
-    onClingEdge: () => sayLine(LINES.clingEdge),
-    onHeadPat: () => sayLine(LINES.headPat),
-    onWakeUp: () => sayLine(LINES.wakeUp),
-    onInkSplash: () => sayLine(LINES.inkSplash),
+    onClingEdge: () => app.sayLine(LINES.clingEdge),
+    onHeadPat: () => app.sayLine(LINES.headPat),
+    onWakeUp: () => app.sayLine(LINES.wakeUp),
+    onInkSplash: () => app.sayLine(LINES.inkSplash),
     onContextMenu: (x, y) => app.openContextMenu(x, y),
     onHoverChange: () => app.updateDockVisibility(),
     onJumpRopeUpdate: (score, jrState) => callFeature(app.features, 'handleJumpRopeUI', score, jrState),
@@ -200,7 +207,7 @@ function unbox(app) {
   pet.poseAutoReturnTimer = 0;
   pet.triggerJump();
   if (pet.sound && typeof pet.sound.playBoing === 'function') pet.sound.playBoing(0.9);
-  app.say(LINES.unboxed.text, LINES.unboxed.ms, { force: LINES.unboxed.force });
+  app.sayLine(LINES.unboxed);
   app.clock.setTimeout(() => {
     app.panels.togglePanel('panel-settings');
     const field = doc.getElementById('user-name-input');

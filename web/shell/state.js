@@ -29,6 +29,12 @@ function defaultTodos() {
 const falsy = (s, k, d) => s[k] || d;
 const missing = (s, k, d) => (k in s ? s[k] : d);
 const secret = (_s, _k, d) => d;
+// A name is text: a stored number becomes its digits; any other kind, or an empty text, the default.
+const text = (s, k, d) => {
+  const v = s[k];
+  if (typeof v === 'number' && Number.isFinite(v)) return String(v);
+  return typeof v === 'string' && v !== '' ? v : d;
+};
 const asBoolean = (s, k) => !!s[k];
 const listOrEmpty = (s, k, d) => (Array.isArray(s[k]) ? s[k] : d);
 const nonEmptyList = (s, k, d) => (Array.isArray(s[k]) && s[k].length > 0 ? s[k] : d);
@@ -36,7 +42,7 @@ const keptUnlessFalsy = (s, k, d) => (s[k] === undefined || s[k] === null || s[k
 
 // Every field in its stored order: [name, default maker, load rule].
 const FIELDS = [
-  ['userName', () => '朋友', falsy],
+  ['userName', () => '朋友', text],
   ['hasUnboxed', () => false, missing],
   ['scale', () => 0.68, falsy],
   ['patrolMode', () => 'bottom', falsy],

@@ -3,22 +3,36 @@
 const DEFAULT_NAME = '朋友';
 const MASTER = '主人';
 
-/** The name the pet calls the user by, given the record and whether the maid dress is worn. */
-export function displayName(state, wearsMaidOutfit) {
-  const user = state.userName || DEFAULT_NAME;
-  if (state.isLiraeMama === true) return 'Lirae 妈妈';
-  if (wearsMaidOutfit && !user.endsWith(MASTER)) return user + MASTER;
-  return user;
+// The user name as text: a stored name of another kind, or an empty one, is the default.
+function userName(state) {
+  const name = state && state.userName;
+  return typeof name === 'string' && name !== '' ? name : DEFAULT_NAME;
 }
 
-/** Fills `{name}主人` with the plain name plus "主人", then every `{name}` with the display name. */
-export function fillName(template, state, wearsMaidOutfit) {
-  const user = state.userName || DEFAULT_NAME;
-  return String(template ?? '')
-    .split('{name}' + MASTER)
-    .join(user + MASTER)
-    .split('{name}')
-    .join(displayName(state, wearsMaidOutfit));
+// "小明" → "小明主人"; a name that already ends in "主人" keeps its one suffix.
+const asMaster = (name) => (name.endsWith(MASTER) ? name : name + MASTER);
+
+/** The name the pet calls the user by, given the record and whether the maid dress is worn. */
+export function displayName(state, wearsMaidOutfit) {
+  const user = userName(state);
+  if (state && state.isLiraeMama === true) return 'Lirae 妈妈';
+  return wearsMaidOutfit ? asMaster(user) : user;
+}
+
+const PLACEHOLDER = /\{name\}主人|\{(\w+)\}/g;
+
+/**
+ * Fills the template's own placeholders in one pass: `{name}主人` with the plain name plus "主人",
+ * `{name}` with the display name, and `{key}` with `values[key]` when given. Filled-in text is never
+ * scanned again, so a file name or a user name holding "{name}" stays as it is.
+ */
+export function fillName(template, state, wearsMaidOutfit, values = null) {
+  return String(template ?? '').replace(PLACEHOLDER, (whole, key) => {
+    if (key === undefined) return asMaster(userName(state));
+    if (key === 'name') return displayName(state, wearsMaidOutfit);
+    if (values && Object.hasOwn(values, key)) return String(values[key]);
+    return whole;
+  });
 }
 
 /** Replaces the first occurrence of `{key}` with `value` (as text, never as a pattern). */

@@ -118,11 +118,17 @@
     stopJumpRope() { this.jr.active = false; this.jr.state = 'idle'; this.note('stopJumpRope'); }
     isWindowPeeking() { return false; }
 
-    getHeadWorldPos() {
+    // Fills `out` when given, as the engine does.
+    getHeadWorldPos(out = { x: 0, y: 0 }) {
       const s = this.SCALE;
-      if (this.clingSide === 'left') return { x: 34 * s, y: this.y - 62 * s };
-      if (this.clingSide === 'right') return { x: this.width - 34 * s, y: this.y - 62 * s };
-      return { x: this.x + this.headOffX * s, y: this.y - 72 * s + this.jumpOffset + this.hoverFloat + this.headOffY * s };
+      if (this.clingSide === 'left' || this.clingSide === 'right') {
+        out.x = this.clingSide === 'left' ? 34 * s : this.width - 34 * s;
+        out.y = this.y - 62 * s;
+      } else {
+        out.x = this.x + this.headOffX * s;
+        out.y = this.y - 72 * s + this.jumpOffset + this.hoverFloat + this.headOffY * s;
+      }
+      return out;
     }
 
     hitTest(px, py) {

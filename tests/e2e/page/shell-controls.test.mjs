@@ -56,8 +56,7 @@ test('dock: shows on hover, opens one panel at a time, lights its button, hides 
     await s.page.click('#btn-wardrobe');
     assert.deepEqual(await openPanels(s), ['panel-wardrobe']);
     assert.equal(await hasClass(s, 'btn-wardrobe', 'active'), true);
-    // An empty panel beside the pet covers the dock's right end, so the second choice goes through the menu.
-    await menuChoose(s, 'toggle-settings');
+    await s.page.click('#btn-settings'); // the panel beside the pet leaves the dock's buttons free
     assert.deepEqual(await openPanels(s), ['panel-settings'], 'opening settings closes the wardrobe');
     assert.equal(await hasClass(s, 'btn-wardrobe', 'active'), false, 'and unlights its button');
     assert.equal(await hasClass(s, 'btn-settings', 'active'), true);
@@ -176,12 +175,25 @@ test('poses: each sets its mode and speaks its line; 边缘巡游 while pinned u
   }
 });
 
+test('跳绳挑战 is off: its row is hidden and the game does not start', async () => {
+  const s = await session({ jrBest: 12 });
+  try {
+    await rightClickPet(s);
+    await s.page.hover('#context-menu .has-submenu:has([data-action="open-wordguess"])');
+    assert.equal(await s.page.isVisible('#context-menu [data-action="open-wordguess"]'), true, 'the games flyout is open');
+    assert.equal(await s.page.isVisible('#context-menu [data-action="start-jumprope"]'), false, 'no 跳绳挑战 row');
+    await s.page.evaluate(() => document.querySelector('#context-menu [data-action="start-jumprope"]').click());
+    assert.equal(await s.pet('pet.jr.active'), false, 'even a click on the hidden row starts nothing');
+    assert.equal(await s.bubble(), null);
+  } finally {
+    await s.close();
+  }
+});
+
 test('opening a panel stops the jump-rope game and puts the book of answers away', async () => {
   const s = await session({ jrBest: 12 });
   try {
-    await menuChoose(s, 'start-jumprope', true);
-    assert.equal(await s.pet('pet.jr.active'), true);
-    assert.equal(await s.bubble(), '准备好跳绳了吗 朋友？点「开始」或按空格开跳，当前最高纪录 12 下。');
+    await s.pet("(pet.jr.active = true, pet.jr.state = 'ready')");
     await s.emit('tafu:tray-action', 'open-settings');
     assert.equal(await s.pet('pet.jr.active'), false);
     assert.deepEqual(await openPanels(s), ['panel-settings']);
@@ -276,6 +288,134 @@ test('dock icons: the picker adds and removes, but never the last one', async ()
     assert.equal(await s.page.evaluate(() => document.querySelector('[data-pick-dock="noise"]').classList.contains('active')), true);
     await s.page.click('[data-pick-dock="settings"]');
     assert.deepEqual(await shownDock(), ['btn-dock-noise']);
+  } finally {
+    await s.close();
+  }
+});
+
+// Boxes as the user sees them (transforms included).
+const box = (s, sel) => s.page.evaluate((q) => document.querySelector(q).getBoundingClientRect().toJSON(), sel);
+const inside = (r, pad = 0) => r.left >= pad - 0.5 && r.top >= pad - 0.5 && r.right <= W - pad + 0.5 && r.bottom <= H - pad + 0.5;
+const apart = (a, b) => a.right <= b.left || a.left >= b.right || a.bottom <= b.top || a.top >= b.bottom;
+
+test('panels beside the pet leave every dock button free to click', async () => {
+  const s = await session({ dockIcons: ['chat', 'voice', 'pin', 'wardrobe', 'assistant', 'fortune', 'relax', 'noise', 'settings'] });
+  try {
+    for (const x of [400, 640, 1150]) {
+      await s.pet(`(pet.x = ${x}, pet.y = 790)`);
+      await menuChoose(s, 'toggle-assistant');
+      await s.run(50);
+      const covered = await s.page.evaluate(() =>
+        [...document.querySelectorAll('#dock-bar .dock-btn:not(.hidden)')]
+          .filter((b) => {
+            const r = b.getBoundingClientRect();
+            return !b.contains(document.elementFromPoint(r.left + r.width / 2, r.top + r.height / 2));
+          })
+          .map((b) => b.id),
+      );
+      assert.deepEqual(covered, [], `pet at x ${x}: dock buttons under the panel`);
+      await menuChoose(s, 'toggle-assistant');
+    }
+  } finally {
+    await s.close();
+  }
+});
+
+test('the dock stays inside the window near the side edges, and the bubble keeps clear of its column', async () => {
+  const s = await session({ dockIcons: ['chat', 'voice', 'pin', 'wardrobe', 'assistant', 'fortune', 'relax', 'noise', 'settings'] });
+  try {
+    for (const x of [10, W - 10]) {
+      await s.pet(`(pet.x = ${x}, pet.y = 790, pet.isHovered = true)`);
+      await s.pet('pet.callbacks.onHoverChange(true)');
+      await s.run(50);
+      const dock = await box(s, '#dock-bar');
+      assert.ok(inside(dock), `pet at x ${x}: the dock row ${JSON.stringify(dock)} leaves the window`);
+    }
+    for (const side of ['left', 'right']) {
+      await s.pet(`(pet.clingSide = '${side}', pet.x = ${side === 'left' ? 20 : W - 20}, pet.y = 500)`);
+      await s.pet('pet.callbacks.onHeadPat()');
+      await s.run(50);
+      assert.equal(await hasClass(s, 'dock-bar', 'vertical'), true, 'a column beside the clinging pet');
+      const dock = await box(s, '#dock-bar');
+      const bubble = await box(s, '#speech-bubble');
+      assert.ok(inside(dock) && inside(bubble), `${side}: dock ${JSON.stringify(dock)}, bubble ${JSON.stringify(bubble)}`);
+      assert.ok(apart(dock, bubble), `${side}: the bubble ${JSON.stringify(bubble)} covers the dock ${JSON.stringify(dock)}`);
+      await s.run(4000);
+    }
+  } finally {
+    await s.close();
+  }
+});
+
+test('near the right edge every flyout opens to the left, inside the window', async () => {
+  const s = await session();
+  try {
+    await s.pet(`(pet.x = ${W - 30}, pet.y = ${H - 10})`);
+    await rightClickPet(s);
+    for (const action of ['pose-dance', 'open-wordguess', 'start-breath']) {
+      const row = `#context-menu .has-submenu:has([data-action="${action}"])`;
+      await s.page.hover(row);
+      await s.run(200); // the flyout fades in
+      const flyout = await box(s, `${row} > .submenu`);
+      assert.ok(inside(flyout, 12), `the flyout of ${action} leaves the window: ${JSON.stringify(flyout)}`);
+    }
+  } finally {
+    await s.close();
+  }
+});
+
+test('an open panel and a card come back inside when the window shrinks', async () => {
+  const s = await session();
+  try {
+    await s.pet('(pet.x = 1000, pet.y = 790)');
+    await menuChoose(s, 'toggle-settings');
+    await s.page.evaluate(() => {
+      const card = document.getElementById('update-hud');
+      card.classList.remove('hidden');
+      card.style.left = '1000px';
+      card.style.top = '640px';
+    });
+    await s.run(50);
+    await s.page.setViewportSize({ width: 600, height: 480 });
+    await s.run(50);
+    const smallW = 600;
+    const smallH = 480;
+    for (const sel of ['#panel-settings', '#update-hud']) {
+      const r = await rect(s, sel);
+      const within = r.left >= 16 && r.top >= 16 && r.right <= smallW - 16 && r.bottom <= smallH - 16;
+      assert.ok(within, `${sel} stays out of the smaller window: ${JSON.stringify(r)}`);
+    }
+  } finally {
+    await s.close();
+  }
+});
+
+test('the lit pin row stands out in the menu\'s accent colour', async () => {
+  const s = await session();
+  try {
+    await menuChoose(s, 'toggle-pin');
+    await s.run(4300);
+    await rightClickPet(s);
+    await s.page.mouse.move(5, 5); // no row under the pointer
+    const look = (sel) =>
+      s.page.evaluate((q) => {
+        const st = getComputedStyle(document.querySelector(q));
+        return { color: st.color, background: st.backgroundColor, shadow: st.boxShadow };
+      }, sel);
+    const lit = await look('#ctx-pin-btn');
+    const plain = await look('#context-menu [data-action="open-chat"]');
+    const accent = await s.page.evaluate(() => {
+      const probe = document.createElement('div');
+      probe.style.color = 'var(--tafu-orange)';
+      document.body.appendChild(probe);
+      const c = getComputedStyle(probe).color;
+      probe.remove();
+      return c;
+    });
+    assert.notEqual(lit.color, plain.color, 'the lit row\'s text differs from a plain row\'s');
+    assert.notEqual(lit.background, plain.background, 'and so does its background');
+    assert.ok(lit.shadow.includes(accent), `it carries the accent ${accent}: ${lit.shadow}`);
+    if (process.env.TAFU_SCREENSHOTS) await s.page.locator('#context-menu').screenshot({ path: `${process.env.TAFU_SCREENSHOTS}/lit-pin-row.png` });
   } finally {
     await s.close();
   }

@@ -134,15 +134,17 @@ test('files eaten: counted, saved and celebrated with the right label', async ()
       [{ count: 1, firstName: '旧报告.docx' }, '啊呜真香！帮小林吃掉了 「旧报告.docx」（已安全移入废纸篓），心情直接 +100！', 8],
       [{ count: 3, firstName: '' }, '啊呜真香！帮小林吃掉了 3 个无用文件（已安全移入废纸篓），心情直接 +100！', 11],
       [{ count: 'x' }, '啊呜真香！帮小林吃掉了 1 个无用文件（已安全移入废纸篓），心情直接 +100！', 12],
+      // A file name is the user's text, never a template.
+      [{ count: 1, firstName: '{name}主人.txt' }, '啊呜真香！帮小林吃掉了 「{name}主人.txt」（已安全移入废纸篓），心情直接 +100！', 13],
     ];
     for (const [payload, line, total] of cases) {
       await s.emit('tafu:files-eaten', payload);
       assert.equal(await s.bubble(), line, JSON.stringify(payload));
       assert.equal(JSON.parse(await s.storedState()).eatenCount, total, 'saved at once');
     }
-    assert.equal(await s.pet("pet.calls.filter(([c]) => c === 'triggerEatReaction').length"), 4);
+    assert.equal(await s.pet("pet.calls.filter(([c]) => c === 'triggerEatReaction').length"), 5);
     await s.emit('tafu:files-eaten', null);
-    assert.equal(JSON.parse(await s.storedState()).eatenCount, 12, 'an empty event is ignored');
+    assert.equal(JSON.parse(await s.storedState()).eatenCount, 13, 'an empty event is ignored');
   } finally {
     await s.close();
   }

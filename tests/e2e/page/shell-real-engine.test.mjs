@@ -46,3 +46,32 @@ test('later launch with the real engine: the pet drops in, lands on the floor an
     await s.close();
   }
 });
+
+test('no head pats while the context menu is open over the head', async () => {
+  const s = await openShell({ stored: { hasUnboxed: true, patrolMode: 'stay', autoChat: false }, realEngine: true });
+  try {
+    await s.run(7000); // landed, greeting over
+    const head = await s.pet('pet.getHeadWorldPos()');
+    // Strokes across the head: the host's cursor feed and real pointer moves over the canvas.
+    const stroke = async () => {
+      for (let i = 0; i < 6; i++) {
+        for (const dx of [-24, -12, 0, 12, 24, 12, 0, -12]) {
+          await s.page.evaluate(([x, y]) => window.__tafuWinHitTest(x, y), [head.x + dx, head.y]);
+          await s.page.mouse.move(head.x + dx, head.y + 2);
+        }
+      }
+    };
+    await s.page.mouse.click(head.x, head.y, { button: 'right' });
+    assert.equal(await s.page.isVisible('#context-menu'), true);
+    await stroke();
+    assert.equal(await s.pet('pet.happyPatTimer'), 0, 'no pat registered while the menu is open');
+    assert.doesNotMatch((await s.bubble()) || '', /摸两下头/);
+
+    await s.page.keyboard.press('Escape');
+    await stroke();
+    assert.ok((await s.pet('pet.happyPatTimer')) > 0, 'with the menu closed the same strokes pat the head');
+    assert.deepEqual(s.errors, []);
+  } finally {
+    await s.close();
+  }
+});

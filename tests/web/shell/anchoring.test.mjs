@@ -1,7 +1,7 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { bubbleAnchor, jumpRopeAnchor, sideBarAnchor, dockAnchor, ORACLE_BAR, QUICK_REPLY_BAR } from '../../../web/shell/anchoring.js';
-import { placeContextMenu } from '../../../web/shell/menu-placement.js';
+import { bubbleAnchor, jumpRopeAnchor, sideBarAnchor, dockAnchor, dockBox, ORACLE_BAR, QUICK_REPLY_BAR } from '../../../web/shell/anchoring.js';
+import { placeContextMenu, placeFlyout } from '../../../web/shell/menu-placement.js';
 
 const W = 1280;
 const H = 800;
@@ -66,4 +66,49 @@ test('the context menu stays 12 px inside the window and its pose flyout flips n
     ['one pixel short', { x: 931, y: 100, mw: 186, mh: 300, sw: 148, sh: 100, rowTop: 40 }, { left: 931, top: 100, flipLeft: true, flyoutOffset: -6 }],
   ];
   for (const [name, input, expected] of cases) assert.deepEqual(placeContextMenu({ W, H, ...input }), expected, name);
+});
+
+test('the whole dock stays inside the window, however long it is', () => {
+  const cases = [
+    // [name, pet, dock length]
+    ['a full row near the left edge', { petX: 30, petY: 790, S: 0.68 }, 10 * 34 + 9 * 8],
+    ['a full row near the right edge', { petX: 1270, petY: 790, S: 0.68 }, 10 * 34 + 9 * 8],
+    ['a long column beside a pet clinging high on the left', { petX: 20, petY: 60, S: 0.68, clingSide: 'left' }, 10 * 34 + 9 * 8],
+    ['a long column beside a pet clinging low on the right', { petX: 1260, petY: 795, S: 1.3, clingSide: 'right' }, 10 * 34 + 9 * 8],
+  ];
+  for (const [name, p, length] of cases) {
+    const box = dockBox(dockAnchor({ ...p, W, H, length }), length, 34);
+    assert.ok(box.left >= 0 && box.right <= W && box.top >= 0 && box.bottom <= H, `${name}: ${JSON.stringify(box)}`);
+  }
+});
+
+test('a bubble over a clinging pet keeps clear of the dock column', () => {
+  for (const [side, S] of [['left', 0.68], ['right', 0.68], ['left', 1.3], ['right', 1.3]]) {
+    const petY = 500;
+    const headX = side === 'left' ? 34 * S : W - 34 * S;
+    const length = 6 * 34 + 5 * 8;
+    const avoid = dockBox(dockAnchor({ petX: headX, petY, S, W, H, clingSide: side, length }), length, 34);
+    const width = 210;
+    const height = 60;
+    const at = bubbleAnchor({ head: { x: headX, y: petY - 62 * S }, S, W, H, clingSide: side, width, height, avoid });
+    const bubble = { left: at.x - width / 2, right: at.x + width / 2, top: at.y - height, bottom: at.y };
+    const apart = bubble.right <= avoid.left || bubble.left >= avoid.right || bubble.bottom <= avoid.top || bubble.top >= avoid.bottom;
+    assert.ok(apart, `${side} edge, S ${S}: bubble ${JSON.stringify(bubble)} over the dock ${JSON.stringify(avoid)}`);
+    assert.ok(bubble.left >= 0 && bubble.right <= W, `${side} edge, S ${S}: inside the window`);
+  }
+});
+
+test('side bars stay 16 px inside the window on both sides', () => {
+  assert.equal(sideBarAnchor({ petX: -200, petY: 500, S: 1, W, H, width: 250, ...ORACLE_BAR }).x, 16);
+  assert.equal(sideBarAnchor({ petX: 200, petY: 500, S: 1, W: 400, H, width: 250, ...ORACLE_BAR }).x, 16, 'no room on either side');
+});
+
+test('every flyout flips near the right edge and stays inside vertically', () => {
+  const cases = [
+    // [name, input, expected]
+    ['room on the right', { left: 400, top: 300, mw: 186, sw: 148, sh: 150, rowTop: 120 }, { flipLeft: false, flyoutOffset: -6 }],
+    ['near the right edge', { left: 1082, top: 300, mw: 186, sw: 148, sh: 150, rowTop: 120 }, { flipLeft: true, flyoutOffset: -6 }],
+    ['low in the window', { left: 400, top: 368, mw: 186, sw: 148, sh: 150, rowTop: 380 }, { flipLeft: false, flyoutOffset: -110 }],
+  ];
+  for (const [name, input, expected] of cases) assert.deepEqual(placeFlyout({ W, H, ...input }), expected, name);
 });

@@ -110,3 +110,20 @@ test('saving writes isLiraeMama strictly and accessories from the engine map', (
   assert.deepEqual(stored.accessories, { scarf: true, extra: true });
   assert.deepEqual(JSON.parse(serializeState(s)).accessories, { crown: true }, 'the record\'s own map without an engine');
 });
+
+test('the user name loads as text', () => {
+  const cases = [
+    // [stored name, loaded name]
+    ['小林', '小林'],
+    ['', '朋友'],
+    [2024, '2024'],
+    [0, '0'],
+    [null, '朋友'],
+    [true, '朋友'],
+    [['小林'], '朋友'],
+    [{ first: '小林' }, '朋友'],
+  ];
+  for (const [stored, loaded] of cases) {
+    assert.equal(parseState(JSON.stringify({ userName: stored })).userName, loaded, `stored ${JSON.stringify(stored)}`);
+  }
+});

@@ -20,6 +20,8 @@ test('names in templates', () => {
     ['小林', false, true, '{name}请喝茶', '小林主人请喝茶'],
     ['小林', false, true, '{name}主人请多指教', '小林主人请多指教'],
     ['老板主人', false, true, '{name}好', '老板主人好'],
+    ['小明主人', false, true, '{name}主人好', '小明主人好'],
+    ['小明主人', false, false, '{name}主人好', '小明主人好'],
     ['Lirae', true, false, '{name}好', 'Lirae 妈妈好'],
     ['Lirae', true, true, '{name}主人和{name}', 'Lirae主人和Lirae 妈妈'],
     ['$&$1', false, false, '{name}!', '$&$1!'],
@@ -29,6 +31,22 @@ test('names in templates', () => {
   }
   assert.equal(displayName({ userName: '小林', isLiraeMama: 1 }, false), '小林', 'only a true flag makes the creator');
   assert.equal(fillName(undefined, { userName: 'x' }, false), '', 'a missing template says nothing');
+  for (const userName of [42, null, ['x'], { a: 1 }]) {
+    assert.equal(fillName('{name}主人，{name}', { userName }, true), '朋友主人，朋友主人', `a name of another kind (${JSON.stringify(userName)}) is the default`);
+  }
+});
+
+test('only the template\'s own placeholders are filled, never text filled in', () => {
+  const state = { userName: '小林' };
+  const cases = [
+    // [template, values, expected]
+    ['吃掉了 {label}，{name}', { label: '「{name}.txt」' }, '吃掉了 「{name}.txt」，小林'],
+    ['{label}', { label: '{name}主人 {label}' }, '{name}主人 {label}'],
+    ['{name} {unknown}', null, '小林 {unknown}'],
+    ['{best} 下', { best: 0 }, '0 下'],
+  ];
+  for (const [template, values, expected] of cases) assert.equal(fillName(template, state, false, values), expected, template);
+  assert.equal(fillName('{name}好', { userName: '{name}' }, false), '{name}好', 'a user name holding a placeholder stays as typed');
 });
 
 test('other placeholders fill their first occurrence only, as text', () => {

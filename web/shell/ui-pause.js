@@ -1,0 +1,15 @@
+// The UI pause: while a panel, the context menu or the book-of-answers bar shows, the pet stops roaming.
+
+const isShown = (el) => !!el && !el.classList.contains('hidden');
+
+/** Sets the engine's `uiPaused` from what is open; a paused pet also stops its current walk. */
+export function syncUiPause(app) {
+  const { pet, doc } = app;
+  if (!pet) return;
+  const paused = app.panels.anyPanelOpen() || isShown(doc.getElementById('context-menu')) || isShown(doc.getElementById('oracle-hud'));
+  pet.uiPaused = paused;
+  if (paused) {
+    pet.isWalking = false;
+    pet.walkTargetX = null;
+  }
+}
