@@ -138,8 +138,13 @@ async function measure(server, jsFlags, withTiming) {
   const browser = await chromium.launch({
     executablePath: process.env.CHROMIUM_PATH || '/usr/bin/chromium',
     args: [
-      '--no-sandbox', '--disable-gpu', '--disable-background-networking', '--disable-component-update',
-      '--no-first-run', '--disable-sync', ...(jsFlags ? [`--js-flags=${jsFlags}`] : []),
+      '--no-sandbox',
+      '--disable-gpu',
+      '--disable-background-networking',
+      '--disable-component-update',
+      '--no-first-run',
+      '--disable-sync',
+      ...(jsFlags ? [`--js-flags=${jsFlags}`] : []),
     ],
   });
   const page = await browser.newPage({ viewport: { width: 1920, height: 1040 } });
@@ -177,14 +182,25 @@ await server.close();
 const kb = (v) => (v >= 10240 ? `${(v / 1024).toFixed(0)} KB` : `${v} B`).padStart(8);
 const { timing } = optimized;
 console.log(`update(dt), busy scenario, 10,000 steps in blocks of 50 (fine clock: ${timing.resolution})`);
-console.log(`  median ${(timing.median * 1000).toFixed(2)} µs per step   p95 ${(timing.p95 * 1000).toFixed(2)} µs   (aim: under 50 µs)`);
-for (const [tier, { runs }] of [['optimizing compiler', optimized], ['mid tier only (--no-turbofan)', midTier]]) {
-  console.log(`bytes allocated per 60 s of simulated time (${STEPS} steps, steady state, sampled every 16 bytes), ${tier}:`);
-  console.log(`  ${'scenario'.padEnd(22)}${'step'.padStart(8)}  ${'new particles'}  ${'render'.padStart(8)}  ${'spawned by the scenario'}`);
+console.log(
+  `  median ${(timing.median * 1000).toFixed(2)} µs per step   p95 ${(timing.p95 * 1000).toFixed(2)} µs   (aim: under 50 µs)`,
+);
+for (const [tier, { runs }] of [
+  ['optimizing compiler', optimized],
+  ['mid tier only (--no-turbofan)', midTier],
+]) {
+  console.log(
+    `bytes allocated per 60 s of simulated time (${STEPS} steps, steady state, sampled every 16 bytes), ${tier}:`,
+  );
+  console.log(
+    `  ${'scenario'.padEnd(22)}${'step'.padStart(8)}  ${'new particles'}  ${'render'.padStart(8)}  ${'spawned by the scenario'}`,
+  );
   for (const r of runs) {
     const t = r.totals;
     const render = r.name.includes('render') ? kb(t.render) : '       -';
-    console.log(`  ${r.name.padEnd(22)}${kb(t.step)}  ${kb(t['step spawns']).padStart(13)}  ${render}  ${kb(t['scenario spawns'])}`);
+    console.log(
+      `  ${r.name.padEnd(22)}${kb(t.step)}  ${kb(t['step spawns']).padStart(13)}  ${render}  ${kb(t['scenario spawns'])}`,
+    );
   }
   console.log(`  largest allocating functions of the step and render():`);
   for (const r of runs) {

@@ -57,13 +57,19 @@ function descendants(pid) {
 const host = await startHost(desktop);
 await sleep(30000);
 const pids = [host.child.pid, ...descendants(host.child.pid)];
-const memory = pids.map((pid) => ({ pid, kib: residentKiB(pid), name: readFileSync(`/proc/${pid}/comm`, 'utf8').trim() }));
+const memory = pids.map((pid) => ({
+  pid,
+  kib: residentKiB(pid),
+  name: readFileSync(`/proc/${pid}/comm`, 'utf8').trim(),
+}));
 await host.stop();
 await desktop.stop();
 
 const hostMedian = median(hostTimes);
 const browserMedian = median(browserTimes);
-console.log(`start to first frame, host:     median ${hostMedian.toFixed(0)} ms  (runs: ${hostTimes.map((t) => t.toFixed(0)).join(', ')})`);
+console.log(
+  `start to first frame, host:     median ${hostMedian.toFixed(0)} ms  (runs: ${hostTimes.map((t) => t.toFixed(0)).join(', ')})`,
+);
 console.log(`start to first frame, chromium: median ${browserMedian.toFixed(0)} ms  (baseline, same page)`);
 console.log(`ratio host / chromium: ${(hostMedian / browserMedian).toFixed(2)}`);
 for (const m of memory) console.log(`resident after 30 s idle: ${m.name.padEnd(20)} ${(m.kib / 1024).toFixed(1)} MiB`);

@@ -65,7 +65,13 @@ const result = await session.page.evaluate(async (frames) => {
 await session.close();
 
 const ms = (v) => `${v.toFixed(3)} ms`;
-console.log(`canvas ${result.backing.join(' × ')} device px, scale 0.68, ${FRAMES} frames, still walking: ${result.walking}`);
-console.log(`update + render   median ${ms(result.total.median)}   p95 ${ms(result.total.p95)}   (budget 16.7 ms at 60 Hz; aim: median under 1.5 ms)`);
+console.log(
+  `canvas ${result.backing.join(' × ')} device px, scale 0.68, ${FRAMES} frames, still walking: ${result.walking}`,
+);
+console.log(
+  `update + render   median ${ms(result.total.median)}   p95 ${ms(result.total.p95)}   (budget 16.7 ms at 60 Hz; aim: median under 1.5 ms)`,
+);
 console.log(`render alone      median ${ms(result.render.median)}   p95 ${ms(result.render.p95)}`);
-console.log(`frame interval    median ${ms(result.interval.median)}   p95 ${ms(result.interval.p95)}   (as headless Chromium paced it)`);
+console.log(
+  `frame interval    median ${ms(result.interval.median)}   p95 ${ms(result.interval.p95)}   (as headless Chromium paced it)`,
+);

@@ -18,9 +18,12 @@ const run = promisify(execFile);
 const median = (xs) => [...xs].sort((a, b) => a - b)[Math.floor(xs.length / 2)];
 const N = 500;
 
-const server = spawn('python3', [join(root, 'tests', 'host', 'services', 'scripted_server.py')], { stdio: ['ignore', 'pipe', 'inherit'] });
+const server = spawn('python3', [join(root, 'tests', 'host', 'services', 'scripted_server.py')], {
+  stdio: ['ignore', 'pipe', 'inherit'],
+});
 const port = await new Promise((resolve) =>
-  createInterface({ input: server.stdout }).once('line', (line) => resolve(Number(line.split(' ')[1]))));
+  createInterface({ input: server.stdout }).once('line', (line) => resolve(Number(line.split(' ')[1]))),
+);
 const url = `http://127.0.0.1:${port}/bench`;
 await fetch(`http://127.0.0.1:${port}/__routes`, {
   method: 'PUT',
@@ -34,29 +37,43 @@ try {
   const direct = [];
   const noop = [];
   for (let round = 0; round < 3; round++) {
-    bridge.push(await host.evaluate(`
+    bridge.push(
+      await host.evaluate(
+        `
       const t0 = performance.now();
       for (let i = 0; i < ${N}; i++) {
         const r = await window.__TAFU_BRIDGE__.invoke('http_request', { url: ${JSON.stringify(url)}, method: 'GET', headers: {}, reqId: i });
         if (!r.ok) throw new Error('request ' + i + ' failed');
       }
-      return performance.now() - t0;`, 120000));
+      return performance.now() - t0;`,
+        120000,
+      ),
+    );
     // The bridge's own round trip: a command that does nothing off the UI thread.
-    noop.push(await host.evaluate(`
+    noop.push(
+      await host.evaluate(
+        `
       const t0 = performance.now();
       for (let i = 0; i < ${N}; i++) await window.__TAFU_BRIDGE__.invoke('set_window_perch', { enabled: false });
-      return performance.now() - t0;`, 120000));
+      return performance.now() - t0;`,
+        120000,
+      ),
+    );
     const { stdout } = await run(benchBinary, ['direct', url, String(N)]);
     direct.push(Number(stdout.trim()));
     await fetch(`http://127.0.0.1:${port}/__log`, { method: 'DELETE' });
   }
   const b = median(bridge);
   const d = median(direct);
-  console.log(`relay, ${N} sequential requests: through the bridge ${b.toFixed(0)} ms (${(b / N).toFixed(2)} ms each), ` +
-    `direct libcurl ${d.toFixed(0)} ms (${(d / N).toFixed(2)} ms each), ratio ${(b / d).toFixed(2)}`);
+  console.log(
+    `relay, ${N} sequential requests: through the bridge ${b.toFixed(0)} ms (${(b / N).toFixed(2)} ms each), ` +
+      `direct libcurl ${d.toFixed(0)} ms (${(d / N).toFixed(2)} ms each), ratio ${(b / d).toFixed(2)}`,
+  );
   const n = median(noop);
-  console.log(`bridge round trip alone (a command that does no work), ${N} calls: ${n.toFixed(0)} ms (${(n / N).toFixed(2)} ms each); ` +
-    `relay minus that: ${((b - n) / N).toFixed(2)} ms each, ratio to direct ${((b - n) / d).toFixed(2)}`);
+  console.log(
+    `bridge round trip alone (a command that does no work), ${N} calls: ${n.toFixed(0)} ms (${(n / N).toFixed(2)} ms each); ` +
+      `relay minus that: ${((b - n) / N).toFixed(2)} ms each, ratio to direct ${((b - n) / d).toFixed(2)}`,
+  );
 } finally {
   await host.stop();
   await desktop.stop();

@@ -34,9 +34,22 @@ function allocationPerFrame(label, setUp, move) {
   setFlagsFromString('--expose-gc');
   const gc = runInNewContext('gc');
   const pet = {
-    x: 640, y: 790, SCALE: 0.68, REST_NECK: 66, headOffX: 0, headOffY: -66, mode: 'walk', clingSide: null,
-    accessories: { crown: false }, jr: { active: false }, isTalking: true, poseBlend: 1, jumpOffset: 0,
-    update() {}, render() {}, isWindowPeeking: () => false,
+    x: 640,
+    y: 790,
+    SCALE: 0.68,
+    REST_NECK: 66,
+    headOffX: 0,
+    headOffY: -66,
+    mode: 'walk',
+    clingSide: null,
+    accessories: { crown: false },
+    jr: { active: false },
+    isTalking: true,
+    poseBlend: 1,
+    jumpOffset: 0,
+    update() {},
+    render() {},
+    isWindowPeeking: () => false,
     getHeadWorldPos(out) {
       out.x = this.clingSide === 'left' ? 23 : this.clingSide === 'right' ? 1257 : this.x;
       out.y = this.y - 120;
@@ -52,7 +65,13 @@ function allocationPerFrame(label, setUp, move) {
     dock: element(244, 34, 'visible'),
   };
   const view = { W: 1280, H: 800 };
-  const loop = new FrameLoop({ pet, hud, raf: () => {}, now: () => 0, viewport: (out) => ((out.W = view.W), (out.H = view.H), out) });
+  const loop = new FrameLoop({
+    pet,
+    hud,
+    raf: () => {},
+    now: () => 0,
+    viewport: (out) => ((out.W = view.W), (out.H = view.H), out),
+  });
   let t = 0;
   const run = (n) => {
     for (let i = 0; i < n; i++) {
@@ -70,7 +89,9 @@ function allocationPerFrame(label, setUp, move) {
     run(frames);
     least = Math.min(least, (process.memoryUsage().heapUsed - before) / frames);
   }
-  console.log(`${label.padEnd(30)} ${least.toFixed(2).padStart(7)} bytes/frame (least of 8 rounds of ${frames} frames)`);
+  console.log(
+    `${label.padEnd(30)} ${least.toFixed(2).padStart(7)} bytes/frame (least of 8 rounds of ${frames} frames)`,
+  );
 }
 
 // Before any page script: keep a handle on the one pet the shell builds, and count its steps.
@@ -98,9 +119,21 @@ function instrument() {
 
 console.log('shell loop allocation, Node, a pet that costs nothing, bubble, bars and dock shown');
 console.log('(the smallest object is 16 bytes: a figure below that is the process, not one object a frame)');
-allocationPerFrame('calm pet', () => {}, () => {});
-allocationPerFrame('walking pet', () => {}, (pet, i) => (pet.x = 300 + (i % 600)));
-allocationPerFrame('clinging pet, dock a column', (pet) => (pet.clingSide = 'left'), (pet, i) => (pet.y = 300 + (i % 300)));
+allocationPerFrame(
+  'calm pet',
+  () => {},
+  () => {},
+);
+allocationPerFrame(
+  'walking pet',
+  () => {},
+  (pet, i) => (pet.x = 300 + (i % 600)),
+);
+allocationPerFrame(
+  'clinging pet, dock a column',
+  (pet) => (pet.clingSide = 'left'),
+  (pet, i) => (pet.y = 300 + (i % 300)),
+);
 if (args.includes('--alloc-only')) process.exit(0);
 
 const server = await serve(buildPage());

@@ -51,10 +51,14 @@ try {
       const now = x >= 100 && x < 300 && y >= 100 && y < 300;
       if (now !== over) { over = now; window.__TAFU_BRIDGE__.invoke('set_ignore_mouse', { ignore: !now }); }
     };`);
-  const { stdout } = await run('/usr/bin/python3', [pointer, 'latency', String(frame), '200', '200', '600', '600', '50'], {
-    env: desktop.env,
-    timeout: 120000,
-  });
+  const { stdout } = await run(
+    '/usr/bin/python3',
+    [pointer, 'latency', String(frame), '200', '200', '600', '600', '50'],
+    {
+      env: desktop.env,
+      timeout: 120000,
+    },
+  );
   const times = JSON.parse(stdout);
   console.log(
     `cursor onto the pet -> window takes input, ${times.length} moves: median ${quantile(times, 0.5).toFixed(1)} ms, ` +
@@ -62,7 +66,10 @@ try {
   );
 
   desktop.spawn('xev', ['-name', 'bench-front', '-geometry', '600x400+300+200']);
-  const front = await waitFor(async () => (await desktop.x('xdotool', 'search', '--name', '^bench-front$')).trim(), 'window');
+  const front = await waitFor(
+    async () => (await desktop.x('xdotool', 'search', '--name', '^bench-front$')).trim(),
+    'window',
+  );
   await desktop.x('xdotool', 'windowactivate', '--sync', front);
   await host.invoke('set_window_perch', { enabled: true });
   await desktop.x('xdotool', 'mousemove', '1000', '700');

@@ -218,4 +218,3 @@ export const TAFU_DIALOGUES = {
   assistant,
   settings,
 };
-

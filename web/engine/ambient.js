@@ -83,7 +83,12 @@ function chord(ctx, dest, t0, freqs, d, w = 0.14) {
 }
 
 function kick(ctx, dest, t0) {
-  note(ctx, dest, t0, { wave: 'sine', freq: [112, [['exp', 44, 0.13]]], gain: [0.24, [['exp', 0.001, 0.18]]], stop: 0.19 });
+  note(ctx, dest, t0, {
+    wave: 'sine',
+    freq: [112, [['exp', 44, 0.13]]],
+    gain: [0.24, [['exp', 0.001, 0.18]]],
+    stop: 0.19,
+  });
 }
 
 function rim(ctx, dest, t0) {

@@ -49,7 +49,8 @@ export const expressionMethods = {
     this.blinkTimer = (this.blinkTimer ?? 2.6) - dt;
     if (this.blinkTimer <= 0) this.blinkTimer = 2.6 + random() * 3.8;
     const blinkDuration = this.blinkDuration || 0.16;
-    const blink = this.blinkTimer < blinkDuration ? Math.pow(Math.sin((Math.PI * this.blinkTimer) / blinkDuration), 1.4) : 0;
+    const blink =
+      this.blinkTimer < blinkDuration ? Math.pow(Math.sin((Math.PI * this.blinkTimer) / blinkDuration), 1.4) : 0;
 
     // Square roots written out: Math.hypot is a call the optimizer keeps, boxing its numbers.
     const neckX = this.headOffX || 0;
@@ -114,8 +115,8 @@ export const expressionMethods = {
 
     // Gaze: towards the cursor, or down at the feet when the head is pulled far.
     headWorldPos(this, head);
-    const lookX = (stretchedFar ? this.x : this.mouseX ?? this.x) - head.x;
-    const lookY = (stretchedFar ? this.y : this.mouseY ?? this.y) - head.y;
+    const lookX = (stretchedFar ? this.x : (this.mouseX ?? this.x)) - head.x;
+    const lookY = (stretchedFar ? this.y : (this.mouseY ?? this.y)) - head.y;
     const angle = Math.atan2(lookY, lookX) - (this.headAngle || 0);
     const length = Math.min(4.8, Math.sqrt(lookX * lookX + lookY * lookY) * 0.032);
     let px = Math.cos(angle) * length;

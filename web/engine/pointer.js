@@ -172,7 +172,8 @@ export const pointerMethods = {
     const oldX = this.x;
     this.x = clamp(px - this.dragGrabX, 24, W - 24);
     this.y = clamp(py - this.dragGrabY, 120, this.height - 20);
-    if ((this.clingSide === 'left' && this.x > 105) || (this.clingSide === 'right' && this.x < W - 105)) this.endCling();
+    if ((this.clingSide === 'left' && this.x > 105) || (this.clingSide === 'right' && this.x < W - 105))
+      this.endCling();
     const m = this.x - oldX;
     this.headOffX = clamp(this.headOffX - 0.4 * m, -40, 40);
     this.moveVelX = lerp(this.moveVelX, 12 * m, 0.35);

@@ -76,7 +76,9 @@ export const simulationMethods = {
 
     // 10. Float.
     const floatTarget =
-      this.isPinned || this.mode === 'lie' || this.mode === 'box' || this.jr.active ? 0 : Math.sin(2.1 * t) * 7.5 * s - 6 * s;
+      this.isPinned || this.mode === 'lie' || this.mode === 'box' || this.jr.active
+        ? 0
+        : Math.sin(2.1 * t) * 7.5 * s - 6 * s;
     this.hoverFloat += (floatTarget - this.hoverFloat) * Math.min(1, dt * 6);
 
     // 11. Typing blend.
@@ -117,7 +119,9 @@ export const simulationMethods = {
     const mysticTarget = this.mysticAura || this.mode === 'fortuneBox' ? 1 : 0;
     const fadeStep = dt / 0.36;
     this.mysticFade =
-      mysticTarget > this.mysticFade ? Math.min(1, this.mysticFade + fadeStep) : Math.max(0, this.mysticFade - fadeStep);
+      mysticTarget > this.mysticFade
+        ? Math.min(1, this.mysticFade + fadeStep)
+        : Math.max(0, this.mysticFade - fadeStep);
 
     // 21. Typing decay.
     if (this.typingTimer > 0) {

@@ -18,9 +18,18 @@ export const MENU = [
   {
     submenu: '玩个游戏',
     icon: 'gamepad',
-    rows: [{ action: 'start-jumprope' }, { action: 'open-wordguess' }, { action: 'open-oracle' }, { action: 'open-fortune' }],
+    rows: [
+      { action: 'start-jumprope' },
+      { action: 'open-wordguess' },
+      { action: 'open-oracle' },
+      { action: 'open-fortune' },
+    ],
   },
-  { submenu: '放松一下', icon: 'smile', rows: [{ action: 'start-breath' }, { action: 'start-eyerest' }, { action: 'open-ambient' }] },
+  {
+    submenu: '放松一下',
+    icon: 'smile',
+    rows: [{ action: 'start-breath' }, { action: 'start-eyerest' }, { action: 'open-ambient' }],
+  },
   { action: 'start-birthday', elementId: 'ctx-birthday-btn', icon: 'cake', hidden: true },
   { action: 'open-update', elementId: 'ctx-update-btn', icon: 'download', hidden: true },
   { action: 'open-chat', icon: 'chat' },
@@ -63,7 +72,10 @@ export class ContextMenu {
       });
       this.poseWrap.addEventListener('pointerleave', () => {
         this.app.clock.clearTimeout(this.poseCloseTimer);
-        this.poseCloseTimer = this.app.clock.setTimeout(() => this.poseWrap.classList.remove('open'), POSE_FLYOUT_CLOSE_MS);
+        this.poseCloseTimer = this.app.clock.setTimeout(
+          () => this.poseWrap.classList.remove('open'),
+          POSE_FLYOUT_CLOSE_MS,
+        );
       });
     }
     this.el.addEventListener('click', (e) => this.onClick(e));

@@ -30,7 +30,14 @@ export class DesktopLink {
     const { pet, doc } = this.app;
     if (pet.isDragging || (pet.jr && pet.jr.active) || this.app.menu.isOpen) return true;
     const el = doc.elementFromPoint(x, y);
-    if (el && el !== pet.canvas && el.id !== 'tafu-canvas' && el !== doc.body && el !== doc.documentElement && el.id !== 'desktop-stage') {
+    if (
+      el &&
+      el !== pet.canvas &&
+      el.id !== 'tafu-canvas' &&
+      el !== doc.body &&
+      el !== doc.documentElement &&
+      el.id !== 'desktop-stage'
+    ) {
       return true;
     }
     return !!pet.hitTest(x, y);

@@ -1,5 +1,13 @@
 import { isActiveMotion, minFrameInterval, STEP_LIMIT } from './pacing.js';
-import { bubbleAnchor, jumpRopeAnchor, sideBarAnchor, dockAnchor, dockBox, ORACLE_BAR, QUICK_REPLY_BAR } from './anchoring.js';
+import {
+  bubbleAnchor,
+  jumpRopeAnchor,
+  sideBarAnchor,
+  dockAnchor,
+  dockBox,
+  ORACLE_BAR,
+  QUICK_REPLY_BAR,
+} from './anchoring.js';
 
 const isShown = (el) => !!el && !el.classList.contains('hidden');
 

@@ -16,7 +16,11 @@ export class SpeechBubble {
     this.text = text;
     this.state = state;
     this.getPet = getPet;
-    this.clock = clock || { now: () => Date.now(), setTimeout: (f, ms) => setTimeout(f, ms), clearTimeout: (id) => clearTimeout(id) };
+    this.clock = clock || {
+      now: () => Date.now(),
+      setTimeout: (f, ms) => setTimeout(f, ms),
+      clearTimeout: (id) => clearTimeout(id),
+    };
     // Wall-clock time until which a voice reply holds the bubble against ordinary lines.
     this.voiceReplyLockUntil = 0;
     this.hideTimer = null;

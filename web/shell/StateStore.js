@@ -39,7 +39,7 @@ export class StateStore {
     }
     this.secretsReady = Promise.all(
       SECRET_FIELDS.map(async (name) => {
-        let stored = '';
+        let stored;
         try {
           stored = String((await bridge.readSecret(name)) ?? '');
         } catch {

@@ -105,13 +105,20 @@ export function trayAction(actions, item) {
 
 /** Builds the action table for `app`; answers a Map from action id to action. */
 export function createActions(app) {
-  const f = (name, ...args) => () => callFeature(app.features, name, ...args);
+  const f =
+    (name, ...args) =>
+    () =>
+      callFeature(app.features, name, ...args);
   const list = [
     { id: 'toggle-pin', label: PIN_LABEL, perform: () => handleTogglePin(app) },
     ...POSES.filter(Boolean).map((pose) => ({ ...pose, perform: () => performPose(app, pose) })),
     // Off until the game's bar can end it: entering the game makes the whole window take input.
     { id: 'start-jumprope', label: '跳绳挑战', perform: () => startJumpRope(app), off: true },
-    { id: 'open-wordguess', label: '猜词挑战', perform: () => openThrough(app, 'openWordGuessPanel', 'panel-wordguess') },
+    {
+      id: 'open-wordguess',
+      label: '猜词挑战',
+      perform: () => openThrough(app, 'openWordGuessPanel', 'panel-wordguess'),
+    },
     { id: 'open-oracle', label: '答案之书', perform: () => openOracle(app) },
     {
       id: 'open-fortune',
@@ -125,9 +132,24 @@ export function createActions(app) {
     { id: 'open-update', label: '更新到 v', perform: f('openUpdatePrompt', true) },
     { id: 'open-chat', label: '和塔芙说话', perform: () => openThrough(app, 'openChatPanel', 'panel-chat') },
     { id: 'toggle-voice', label: '语音对话', perform: f('toggleVoiceConversation') },
-    { id: 'toggle-wardrobe', label: '衣橱换装', tray: 'open-wardrobe', perform: () => app.panels.togglePanel('panel-wardrobe') },
-    { id: 'toggle-assistant', label: '工作助手', tray: 'open-assistant', perform: () => app.panels.togglePanel('panel-assistant') },
-    { id: 'toggle-settings', label: '设置', tray: 'open-settings', perform: () => app.panels.togglePanel('panel-settings') },
+    {
+      id: 'toggle-wardrobe',
+      label: '衣橱换装',
+      tray: 'open-wardrobe',
+      perform: () => app.panels.togglePanel('panel-wardrobe'),
+    },
+    {
+      id: 'toggle-assistant',
+      label: '工作助手',
+      tray: 'open-assistant',
+      perform: () => app.panels.togglePanel('panel-assistant'),
+    },
+    {
+      id: 'toggle-settings',
+      label: '设置',
+      tray: 'open-settings',
+      perform: () => app.panels.togglePanel('panel-settings'),
+    },
     { id: 'recall-pet', label: '召唤回底边中央', tray: 'reset-pos', perform: () => app.desktop.recallPet() },
     { id: 'quit-app', label: '退出塔芙', perform: () => quitApp(app) },
     { id: 'feed-files', label: '喂塔芙吃文件', perform: () => app.desktop.triggerFeedFiles() },

@@ -38,7 +38,12 @@ export function bubbleAnchor(p, out = {}) {
   if (avoid) {
     const half = (p.width || 200) * 0.5;
     const top = y - (p.height || 38);
-    if (x - half < avoid.right + GAP && x + half > avoid.left - GAP && top < avoid.bottom + GAP && y > avoid.top - GAP) {
+    if (
+      x - half < avoid.right + GAP &&
+      x + half > avoid.left - GAP &&
+      top < avoid.bottom + GAP &&
+      y > avoid.top - GAP
+    ) {
       x = p.clingSide === 'right' ? avoid.left - GAP - half : avoid.right + GAP + half;
     }
   }

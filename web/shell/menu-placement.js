@@ -34,6 +34,15 @@ export function placeContextMenu(p) {
   const mh = p.mh || 260;
   const left = clamp(p.x, MARGIN, p.W - mw - MARGIN);
   const top = clamp(p.y, MARGIN, p.H - mh - MARGIN);
-  const { flipLeft, flyoutOffset } = placeFlyout({ left, top, mw, W: p.W, H: p.H, sw: p.sw, sh: p.sh, rowTop: p.rowTop });
+  const { flipLeft, flyoutOffset } = placeFlyout({
+    left,
+    top,
+    mw,
+    W: p.W,
+    H: p.H,
+    sw: p.sw,
+    sh: p.sh,
+    rowTop: p.rowTop,
+  });
   return { left, top, flipLeft, flyoutOffset };
 }

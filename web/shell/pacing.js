@@ -34,7 +34,9 @@ export function isActiveMotion(pet, nowMs, lastActiveWindowMs) {
     pet.mode === 'dance' ||
     Math.abs(pet.headOffX) > 4 ||
     Math.abs(pet.headOffY + restNeck) > 4 ||
-    (lastActiveWindowMs !== null && lastActiveWindowMs !== undefined && nowMs - lastActiveWindowMs < ACTIVE_WINDOW_HOLD_MS)
+    (lastActiveWindowMs !== null &&
+      lastActiveWindowMs !== undefined &&
+      nowMs - lastActiveWindowMs < ACTIVE_WINDOW_HOLD_MS)
   );
 }
 

@@ -38,7 +38,8 @@ const text = (s, k, d) => {
 const asBoolean = (s, k) => !!s[k];
 const listOrEmpty = (s, k, d) => (Array.isArray(s[k]) ? s[k] : d);
 const nonEmptyList = (s, k, d) => (Array.isArray(s[k]) && s[k].length > 0 ? s[k] : d);
-const keptUnlessFalsy = (s, k, d) => (s[k] === undefined || s[k] === null || s[k] === false || s[k] === 0 || s[k] === '' ? d : s[k]);
+const keptUnlessFalsy = (s, k, d) =>
+  s[k] === undefined || s[k] === null || s[k] === false || s[k] === 0 || s[k] === '' ? d : s[k];
 
 // Every field in its stored order: [name, default maker, load rule].
 const FIELDS = [

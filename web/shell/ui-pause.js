@@ -6,7 +6,10 @@ const isShown = (el) => !!el && !el.classList.contains('hidden');
 export function syncUiPause(app) {
   const { pet, doc } = app;
   if (!pet) return;
-  const paused = app.panels.anyPanelOpen() || isShown(doc.getElementById('context-menu')) || isShown(doc.getElementById('oracle-hud'));
+  const paused =
+    app.panels.anyPanelOpen() ||
+    isShown(doc.getElementById('context-menu')) ||
+    isShown(doc.getElementById('oracle-hud'));
   pet.uiPaused = paused;
   if (paused) {
     pet.isWalking = false;

@@ -63,7 +63,9 @@ export async function openEnginePage({ viewport = { width: 1280, height: 800 }, 
   if (init) await page.addInitScript(init);
   await page.clock.install({ time: new Date('2026-03-02T09:00:00') });
   await page.clock.pauseAt(new Date('2026-03-02T09:00:01'));
-  await page.route(`${server.url}engine-test.html*`, (route) => route.fulfill({ contentType: 'text/html', body: PAGE }));
+  await page.route(`${server.url}engine-test.html*`, (route) =>
+    route.fulfill({ contentType: 'text/html', body: PAGE }),
+  );
   /** Loads a fresh page with a new pet. */
   async function reload(options = {}) {
     const query = new URLSearchParams({ scale: options.scale ?? scale, seed: options.seed ?? seed });

@@ -34,7 +34,10 @@ test('a fling of about 1000 px/s throws the pet and makes it dizzy; it lands and
   const thrown = await read(page, 'isAirborne', 'vx', 'vy', 'dizzyTimer', 'isDragging');
   assert.equal(thrown.isAirborne, true);
   assert.equal(thrown.isDragging, false);
-  assert.ok(Math.abs(thrown.vx + 700) < 1 && Math.abs(thrown.vy + 700) < 1, `0.7 × 1000 px/s: (${thrown.vx}, ${thrown.vy})`);
+  assert.ok(
+    Math.abs(thrown.vx + 700) < 1 && Math.abs(thrown.vy + 700) < 1,
+    `0.7 × 1000 px/s: (${thrown.vx}, ${thrown.vy})`,
+  );
   assert.equal(thrown.dizzyTimer, 1.9);
   assert.deepEqual(await calls('onFling'), [['onFling']]);
   assert.equal(await evaluate(() => window.t.stepUntil((p) => !p.isAirborne)), true, 'lands');
@@ -65,7 +68,10 @@ test('a slow drag of about 200 px/s drops the pet where it was let go', async ()
 
 test('the throw threshold: 441 px/s throws, 440 px/s drops', async () => {
   // Six samples 25 ms apart moving 11.025 or 11 px each (441 and 440 px/s) after a slow start.
-  for (const [step, thrown] of [[11.025, true], [11, false]]) {
+  for (const [step, thrown] of [
+    [11.025, true],
+    [11, false],
+  ]) {
     await session.reload();
     const start = line(BODY, -1, 0, 6);
     const last = start.at(-1);
@@ -94,7 +100,10 @@ test('a pinned pet is never thrown and never clings', async () => {
 });
 
 test('a drop at x = 72 clings to the left edge; at 73 the pet stays free where it is', async () => {
-  for (const [x, clings] of [[72, true], [73, false]]) {
+  for (const [x, clings] of [
+    [72, true],
+    [73, false],
+  ]) {
     await session.reload();
     await drag(page, BODY, [...line(BODY, -20, 0, 28), [x, 760]], { gapMs: 200 });
     const state = await read(page, 'clingSide', 'mode', 'x', 'clingWaveTimer');
@@ -133,9 +142,12 @@ test('a clinging pet thrown off its edge lets go: nothing of it stays at the edg
   assert.equal(await evaluate(() => window.t.pet.isHovered), false, 'the edge takes no hover');
 });
 
-test('a drop near the foreground window\'s top edge perches the pet there', async () => {
+test("a drop near the foreground window's top edge perches the pet there", async () => {
   await evaluate(() =>
-    Object.assign(window.t.pet, { windowPerch: true, perchBounds: { x: 300, y: 400, width: 600, height: 300, appName: 'Editor' } }),
+    Object.assign(window.t.pet, {
+      windowPerch: true,
+      perchBounds: { x: 300, y: 400, width: 600, height: 300, appName: 'Editor' },
+    }),
   );
   // Ground point to (500, 440): 40 px below the window's top edge.
   await drag(page, BODY, line(BODY, -10, -25, 14), { gapMs: 200 });
@@ -199,14 +211,21 @@ test('stretching a pinned head: limits, one far warning, snap-back in centimetre
 
   const cases = [
     { to: [640, 760], want: [0, -36], name: 'below the hip: 36 units above it' },
-    { to: [1000, 718], name: 'far aside: on the 60° line at the pointer distance', want: [Math.sin(1.05) * Math.hypot(360, 36), -Math.cos(1.05) * Math.hypot(360, 36)] },
+    {
+      to: [1000, 718],
+      name: 'far aside: on the 60° line at the pointer distance',
+      want: [Math.sin(1.05) * Math.hypot(360, 36), -Math.cos(1.05) * Math.hypot(360, 36)],
+    },
     { to: [640, 300], want: [0, -418], name: 'straight up without limit' },
   ];
   for (const c of cases) {
     await page.clock.runFor(16);
     await page.mouse.move(...c.to);
     const { headOffX, headOffY } = await read(page, 'headOffX', 'headOffY');
-    assert.ok(Math.abs(headOffX - c.want[0]) < 1e-6 && Math.abs(headOffY - c.want[1]) < 1e-6, `${c.name}: (${headOffX}, ${headOffY})`);
+    assert.ok(
+      Math.abs(headOffX - c.want[0]) < 1e-6 && Math.abs(headOffY - c.want[1]) < 1e-6,
+      `${c.name}: (${headOffX}, ${headOffY})`,
+    );
   }
   await page.mouse.move(640, 250);
   const far = await calls('onStretchFar');
@@ -287,7 +306,10 @@ test('right-click on the pet opens the app menu and suppresses the browser menu;
   assert.deepEqual(await calls('onContextMenu'), [['onContextMenu', ...HEAD]]);
   await page.mouse.click(100, 100, { button: 'right' });
   assert.equal((await calls('onContextMenu')).length, 1);
-  assert.deepEqual(await calls('contextmenu'), [['contextmenu', true], ['contextmenu', false]]);
+  assert.deepEqual(await calls('contextmenu'), [
+    ['contextmenu', true],
+    ['contextmenu', false],
+  ]);
   assert.equal((await read(page, 'isDragging')).isDragging, false, 'the right button drags nothing');
 });
 

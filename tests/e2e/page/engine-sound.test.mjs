@@ -26,7 +26,13 @@ function instrumentAudio() {
       return node;
     };
   }
-  for (const method of ['setValueAtTime', 'linearRampToValueAtTime', 'exponentialRampToValueAtTime', 'setTargetAtTime', 'cancelAndHoldAtTime']) {
+  for (const method of [
+    'setValueAtTime',
+    'linearRampToValueAtTime',
+    'exponentialRampToValueAtTime',
+    'setTargetAtTime',
+    'cancelAndHoldAtTime',
+  ]) {
     const original = AudioParam.prototype[method];
     AudioParam.prototype[method] = function automate(...args) {
       records.push([names.get(this), method, ...args]);
@@ -90,10 +96,17 @@ test('playPop(420): a sine from 420 rising to 630 Hz by 0.075 s, gain 0.09 falli
     const got = automation[i];
     assert.deepEqual(got.slice(0, 2), want.slice(0, 2), `call ${i}`);
     for (let k = 2; k < want.length; k++) {
-      assert.ok(typeof want[k] === 'string' ? got[k] === want[k] : close(got[k], want[k]), `call ${i}: ${got} vs ${want}`);
+      assert.ok(
+        typeof want[k] === 'string' ? got[k] === want[k] : close(got[k], want[k]),
+        `call ${i}: ${got} vs ${want}`,
+      );
     }
   });
-  assert.equal(await page.evaluate(() => window.t.pet.sound.ctx), null, 'the pet creates no context before its first sound');
+  assert.equal(
+    await page.evaluate(() => window.t.pet.sound.ctx),
+    null,
+    'the pet creates no context before its first sound',
+  );
 });
 
 test('the rendered pop: about 420 Hz at first, 0.09 loud, silent after 0.095 s', async () => {
@@ -211,7 +224,8 @@ function start(call, setup = '') {
   );
 }
 const heard = () => page.evaluate(() => window.heard);
-const created = (kind) => page.evaluate((k) => window.audioRecords.filter((r) => r[1] === 'create' && r[0].startsWith(k)).length, kind);
+const created = (kind) =>
+  page.evaluate((k) => window.audioRecords.filter((r) => r[1] === 'create' && r[0].startsWith(k)).length, kind);
 
 test('playTafuVoice("哈哈哈哈哈哈") calls back in the planned rhythm, a big bubble on the third syllable', async () => {
   const planned = await page.evaluate(() => {
@@ -231,7 +245,10 @@ test('playTafuVoice("哈哈哈哈哈哈") calls back in the planned rhythm, a bi
     const gap = got[i][0] - got[i - 1][0];
     assert.ok(gap >= 98 && gap <= 131, `gap ${gap} ms`);
   }
-  assert.deepEqual(got.map((h) => h[1]), [false, false, true, false, false]);
+  assert.deepEqual(
+    got.map((h) => h[1]),
+    [false, false, true, false, false],
+  );
   assert.equal(await created('Oscillator'), 5, 'one note per syllable');
   assert.equal(await created('BiquadFilter'), 5, 'each through a low-pass');
 });
@@ -277,8 +294,14 @@ test('ambient music: fades in to 0.42 × volume, steps every 410 ms, glides with
   assert.equal(await created('BiquadFilter'), 2, 'the chord bus and the rim band-pass');
 
   await page.evaluate(() => window.sound.setAmbientVolume(0));
-  const glide = (await page.evaluate(() => window.audioRecords)).filter((r) => r[0] === `${master}.gain` && r[1] === 'setTargetAtTime');
-  assert.deepEqual(glide.map((r) => [r[2], r[4]]), [[0, 0.08]], 'volume 0 silences without stopping');
+  const glide = (await page.evaluate(() => window.audioRecords)).filter(
+    (r) => r[0] === `${master}.gain` && r[1] === 'setTargetAtTime',
+  );
+  assert.deepEqual(
+    glide.map((r) => [r[2], r[4]]),
+    [[0, 0.08]],
+    'volume 0 silences without stopping',
+  );
   assert.notEqual(await page.evaluate(() => window.sound.ambient), null);
 
   await page.evaluate(() => window.sound.stopAmbient());
@@ -309,8 +332,11 @@ test('the other ambient programs step at 375 and 540 ms; "off" plays nothing', a
   assert.equal(await page.evaluate(() => window.audioRecords.length), 0);
 });
 
-test('the birthday song: 25 notes from 80 ms in the melody\'s rhythm, the end 9194 ms after the start', async () => {
-  await start('sound.playBirthdaySong((n, p) => window.hear(n, p), () => window.hear("end"))', 'sound.enabled = false;');
+test("the birthday song: 25 notes from 80 ms in the melody's rhythm, the end 9194 ms after the start", async () => {
+  await start(
+    'sound.playBirthdaySong((n, p) => window.hear(n, p), () => window.hear("end"))',
+    'sound.enabled = false;',
+  );
   await page.clock.runFor(10000);
   const got = await heard();
   assert.equal(got.length, 26);

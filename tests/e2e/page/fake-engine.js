@@ -4,10 +4,40 @@
 // window.__pet; tests drive it through its fields and the canvas.
 (() => {
   const ACCESSORY_KEYS = [
-    'santaHat', 'cnyHat', 'chefHat', 'bucketHat', 'crown', 'headBow', 'doubleBuns', 'twintails', 'doraBob', 'braids',
-    'mermaidTail', 'headphones', 'earrings', 'diamondEarrings', 'glasses', 'sunglasses', 'yellowEyes', 'eyelashes',
-    'blush', 'mustache', 'scarf', 'tie', 'bowTie', 'monkRobe', 'cnyTangzhuang', 'maidOutfit', 'maidHeadband',
-    'witchHat', 'monkDots', 'glovesOnFeet', 'whiteSocks', 'yellowSocks', 'fishnetSocks', 'pinkNails',
+    'santaHat',
+    'cnyHat',
+    'chefHat',
+    'bucketHat',
+    'crown',
+    'headBow',
+    'doubleBuns',
+    'twintails',
+    'doraBob',
+    'braids',
+    'mermaidTail',
+    'headphones',
+    'earrings',
+    'diamondEarrings',
+    'glasses',
+    'sunglasses',
+    'yellowEyes',
+    'eyelashes',
+    'blush',
+    'mustache',
+    'scarf',
+    'tie',
+    'bowTie',
+    'monkRobe',
+    'cnyTangzhuang',
+    'maidOutfit',
+    'maidHeadband',
+    'witchHat',
+    'monkDots',
+    'glovesOnFeet',
+    'whiteSocks',
+    'yellowSocks',
+    'fishnetSocks',
+    'pinkNails',
   ];
 
   class TafuSound {
@@ -15,8 +45,12 @@
       this.enabled = true;
       this.played = [];
     }
-    playPop(pitch) { this.played.push(['pop', pitch]); }
-    playBoing(intensity) { this.played.push(['boing', intensity]); }
+    playPop(pitch) {
+      this.played.push(['pop', pitch]);
+    }
+    playBoing(intensity) {
+      this.played.push(['boing', intensity]);
+    }
   }
 
   class TafuPet {
@@ -87,36 +121,64 @@
       this.calls.push([name, ...args]);
     }
 
-    update(dt) { this.dts.push(dt); }
-    render() { this.renders++; }
+    update(dt) {
+      this.dts.push(dt);
+    }
+    render() {
+      this.renders++;
+    }
     resize() {
       this.width = innerWidth;
       this.height = innerHeight;
       this.note('resize');
     }
-    setScale(s) { this.SCALE = s; this.note('setScale', s); }
-    setPatrolMode(m) { this.patrolMode = m; this.note('setPatrolMode', m); }
+    setScale(s) {
+      this.SCALE = s;
+      this.note('setScale', s);
+    }
+    setPatrolMode(m) {
+      this.patrolMode = m;
+      this.note('setPatrolMode', m);
+    }
     snapToEdge(edge = 'bottom') {
       this.note('snapToEdge', edge);
       if (edge === 'bottom') this.y = this.height - 10;
     }
-    triggerSkyDrop() { this.note('triggerSkyDrop'); }
-    triggerJump() { this.note('triggerJump'); }
-    triggerEatReaction() { this.note('triggerEatReaction'); }
+    triggerSkyDrop() {
+      this.note('triggerSkyDrop');
+    }
+    triggerJump() {
+      this.note('triggerJump');
+    }
+    triggerEatReaction() {
+      this.note('triggerEatReaction');
+    }
     setMode(mode) {
       if (mode !== this.mode) this.poseBlend = 0;
       this.mode = mode;
       this.note('setMode', mode);
     }
-    setExpression(expr, duration) { this.note('setExpression', expr, duration); }
+    setExpression(expr, duration) {
+      this.note('setExpression', expr, duration);
+    }
     togglePin() {
       this.isPinned = !this.isPinned;
       this.note('togglePin', this.isPinned);
       return this.isPinned;
     }
-    enterJumpRope() { this.jr.active = true; this.jr.state = 'ready'; this.note('enterJumpRope'); }
-    stopJumpRope() { this.jr.active = false; this.jr.state = 'idle'; this.note('stopJumpRope'); }
-    isWindowPeeking() { return false; }
+    enterJumpRope() {
+      this.jr.active = true;
+      this.jr.state = 'ready';
+      this.note('enterJumpRope');
+    }
+    stopJumpRope() {
+      this.jr.active = false;
+      this.jr.state = 'idle';
+      this.note('stopJumpRope');
+    }
+    isWindowPeeking() {
+      return false;
+    }
 
     // Fills `out` when given, as the engine does.
     getHeadWorldPos(out = { x: 0, y: 0 }) {
@@ -134,7 +196,8 @@
     hitTest(px, py) {
       const s = this.SCALE;
       const head = this.getHeadWorldPos();
-      if (Math.abs(px - head.x) <= (this.HEAD_W / 2) * s && Math.abs(py - head.y) <= (this.HEAD_H / 2) * s) return 'head';
+      if (Math.abs(px - head.x) <= (this.HEAD_W / 2) * s && Math.abs(py - head.y) <= (this.HEAD_H / 2) * s)
+        return 'head';
       if (Math.abs(px - this.x) <= 28 * s && py > head.y && py <= this.y) return 'body';
       return null;
     }

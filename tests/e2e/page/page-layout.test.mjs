@@ -19,7 +19,12 @@ test('the page loads its three scripts without errors and shows the stage', asyn
 test('with every overlay hidden, nothing on the stage answers a hit test except the canvas', async () => {
   const { page } = session;
   const hits = await page.evaluate(() =>
-    [[10, 10], [640, 400], [1270, 790], [640, 700]].map(([x, y]) => document.elementFromPoint(x, y)?.id || ''),
+    [
+      [10, 10],
+      [640, 400],
+      [1270, 790],
+      [640, 700],
+    ].map(([x, y]) => document.elementFromPoint(x, y)?.id || ''),
   );
   assert.deepEqual(hits, ['tafu-canvas', 'tafu-canvas', 'tafu-canvas', 'tafu-canvas']);
 });

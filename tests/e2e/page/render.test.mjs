@@ -132,7 +132,8 @@ test('the renderer uses only the pet palette on a plain standing frame', async (
     const c = window.sceneCanvas;
     const data = c.getContext('2d').getImageData(0, 0, c.width, c.height).data;
     const seen = new Set();
-    for (let i = 0; i < data.length; i += 4) if (data[i + 3] === 255) seen.add(`${data[i]},${data[i + 1]},${data[i + 2]}`);
+    for (let i = 0; i < data.length; i += 4)
+      if (data[i + 3] === 255) seen.add(`${data[i]},${data[i + 1]},${data[i + 2]}`);
     return [...seen];
   });
   const palette = new Set(['226,90,43', '255,255,255', '0,0,0']);
@@ -155,7 +156,11 @@ test('the backing store follows the device pixel ratio, capped at 2, and render(
     Object.defineProperty(window, 'devicePixelRatio', { value: 1, configurable: true });
     return out;
   });
-  assert.deepEqual(sizes, [[301, 200, 1], [451, 300, 1.5], [602, 400, 2]]);
+  assert.deepEqual(sizes, [
+    [301, 200, 1],
+    [451, 300, 1.5],
+    [602, 400, 2],
+  ]);
 });
 
 const scenes = {
@@ -217,13 +222,33 @@ test('the comparison catches a small drawing change', { skip: updateRefs }, asyn
   // The standing scene with the mouth shut by a smirk and the head 4 px to the side.
   await renderScene({ ...scenes.standing, fields: { headOffX: 4 }, calls: [['setExpression', 'smug', 9]] });
   const share = await differenceFromReference('standing');
-  assert.ok(share > TOLERANCE, `a changed face and head position must fail the comparison (${(share * 100).toFixed(2)} %)`);
+  assert.ok(
+    share > TOLERANCE,
+    `a changed face and head position must fail the comparison (${(share * 100).toFixed(2)} %)`,
+  );
 });
 
 test('every mode, outfit flag and overlay renders without an error', async () => {
   await session.page.setViewportSize({ width: 640, height: 480 });
   const failures = await session.page.evaluate(async () => {
-    const modes = ['walk', 'idle', 'typing', 'dance', 'cocktail', 'wangzai', 'blep', 'heart', 'offwork', 'skeptical', 'cry', 'zen', 'lie', 'box', 'sleep', 'fortuneBox'];
+    const modes = [
+      'walk',
+      'idle',
+      'typing',
+      'dance',
+      'cocktail',
+      'wangzai',
+      'blep',
+      'heart',
+      'offwork',
+      'skeptical',
+      'cry',
+      'zen',
+      'lie',
+      'box',
+      'sleep',
+      'fortuneBox',
+    ];
     const extras = [
       {},
       { chatState: 'thinking', isTalking: true },

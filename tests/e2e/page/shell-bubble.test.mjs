@@ -30,7 +30,7 @@ test('a forced line replaces the showing one at once and shows for its own full 
   await s.pet('pet.callbacks.onHeadPat()'); // forced, 3200 ms
   assert.equal(await s.bubble(), '呜呜好舒服，小林再摸两下头嘛～');
   await s.run(3100);
-  assert.equal(await s.bubble(), '呜呜好舒服，小林再摸两下头嘛～', 'the first line\'s timer no longer hides it');
+  assert.equal(await s.bubble(), '呜呜好舒服，小林再摸两下头嘛～', "the first line's timer no longer hides it");
   await s.run(200);
   assert.equal(await s.bubble(), null);
 });
@@ -41,7 +41,11 @@ test('markup in a line shows as characters', async () => {
     await named.run(7000);
     await named.pet('pet.callbacks.onHeadPat()');
     assert.equal(await named.bubble(), '呜呜好舒服，<b>x</b><img src=x onerror=alert(1)>再摸两下头嘛～');
-    assert.equal(await named.page.evaluate(() => document.querySelector('#speech-text').children.length), 0, 'no element was made');
+    assert.equal(
+      await named.page.evaluate(() => document.querySelector('#speech-text').children.length),
+      0,
+      'no element was made',
+    );
   } finally {
     await named.close();
   }
@@ -85,7 +89,12 @@ test('the bubble takes no pointer events and is anchored above the head', async 
   await s.run(50);
   const box = await s.page.evaluate(() => {
     const r = document.getElementById('speech-bubble').getBoundingClientRect();
-    return { left: r.left, right: r.right, bottom: r.bottom, hit: document.elementFromPoint(r.left + r.width / 2, r.top + r.height / 2).id };
+    return {
+      left: r.left,
+      right: r.right,
+      bottom: r.bottom,
+      hit: document.elementFromPoint(r.left + r.width / 2, r.top + r.height / 2).id,
+    };
   });
   const head = await s.pet('pet.getHeadWorldPos()');
   assert.equal(box.hit, 'tafu-canvas', 'an element-under-point query goes through the bubble');

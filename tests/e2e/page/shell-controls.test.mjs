@@ -26,7 +26,8 @@ const rect = (s, sel) =>
     const height = el.offsetHeight;
     return { left, top, right: left + width, bottom: top + height, width, height };
   }, sel);
-const hasClass = (s, id, cls) => s.page.evaluate(([i, c]) => document.getElementById(i).classList.contains(c), [id, cls]);
+const hasClass = (s, id, cls) =>
+  s.page.evaluate(([i, c]) => document.getElementById(i).classList.contains(c), [id, cls]);
 const openPanels = (s) =>
   s.page.evaluate(() => [...document.querySelectorAll('.floating-panel:not(.hidden)')].map((p) => p.id));
 
@@ -51,7 +52,10 @@ test('dock: shows on hover, opens one panel at a time, lights its button, hides 
     await s.run(50);
     const dock = await s.page.evaluate(() => document.getElementById('dock-bar').getBoundingClientRect().toJSON());
     const pet = await s.pet('({ x: pet.x, y: pet.y })');
-    assert.ok(Math.abs((dock.left + dock.right) / 2 - pet.x) < 1 && Math.abs(dock.top - Math.min(H - 44, pet.y + 18)) < 1, 'a row below the feet');
+    assert.ok(
+      Math.abs((dock.left + dock.right) / 2 - pet.x) < 1 && Math.abs(dock.top - Math.min(H - 44, pet.y + 18)) < 1,
+      'a row below the feet',
+    );
 
     await s.page.click('#btn-wardrobe');
     assert.deepEqual(await openPanels(s), ['panel-wardrobe']);
@@ -110,8 +114,11 @@ test('context menu near the bottom-right corner stays 12 px inside and its pose 
     await s.page.hover('#ctx-pose-wrap');
     await s.run(200);
     const flyout = await rect(s, '#ctx-pose-submenu');
-    assert.ok(flyout.right <= menu.left, 'the flyout is on the menu\'s left');
-    assert.ok(flyout.bottom <= H - 12 + 0.5 && flyout.top >= 12 - 0.5, `the flyout is inside vertically: ${JSON.stringify(flyout)}`);
+    assert.ok(flyout.right <= menu.left, "the flyout is on the menu's left");
+    assert.ok(
+      flyout.bottom <= H - 12 + 0.5 && flyout.top >= 12 - 0.5,
+      `the flyout is inside vertically: ${JSON.stringify(flyout)}`,
+    );
     assert.equal(await s.pet('pet.uiPaused'), true, 'the open menu pauses roaming');
     assert.equal(await s.page.isVisible('#ctx-zen-btn'), false, '喝茶开悟 only with the monk robe');
 
@@ -168,7 +175,11 @@ test('poses: each sets its mode and speaks its line; 边缘巡游 while pinned u
     await menuChoose(s, 'pose-walk', true);
     assert.equal(await s.pet('pet.isPinned'), false, 'unpinned first');
     assert.equal(await s.pet('pet.mode'), 'walk');
-    assert.equal(await s.bubble(), '双脚解放啦，继续沿边漂浮。', 'the unpin line holds the bubble; the pose line is dropped');
+    assert.equal(
+      await s.bubble(),
+      '双脚解放啦，继续沿边漂浮。',
+      'the unpin line holds the bubble; the pose line is dropped',
+    );
     assert.equal(await s.page.getAttribute('#btn-pin', 'title'), '固定双脚（可无限拉长）');
   } finally {
     await s.close();
@@ -180,7 +191,11 @@ test('跳绳挑战 is off: its row is hidden and the game does not start', async
   try {
     await rightClickPet(s);
     await s.page.hover('#context-menu .has-submenu:has([data-action="open-wordguess"])');
-    assert.equal(await s.page.isVisible('#context-menu [data-action="open-wordguess"]'), true, 'the games flyout is open');
+    assert.equal(
+      await s.page.isVisible('#context-menu [data-action="open-wordguess"]'),
+      true,
+      'the games flyout is open',
+    );
     assert.equal(await s.page.isVisible('#context-menu [data-action="start-jumprope"]'), false, 'no 跳绳挑战 row');
     await s.page.evaluate(() => document.querySelector('#context-menu [data-action="start-jumprope"]').click());
     assert.equal(await s.pet('pet.jr.active'), false, 'even a click on the hidden row starts nothing');
@@ -210,10 +225,18 @@ test('opening a panel stops the jump-rope game and puts the book of answers away
     assert.equal(await s.pet('pet.mysticAura'), false);
 
     await menuChoose(s, 'open-fortune', true);
-    assert.deepEqual(await openPanels(s), ['panel-fortune'], 'without its feature, the fortune entry opens the empty panel');
+    assert.deepEqual(
+      await openPanels(s),
+      ['panel-fortune'],
+      'without its feature, the fortune entry opens the empty panel',
+    );
     await s.pet("(pet.mode = 'fortuneBox', pet.mysticAura = true, pet.sticksMonkOverride = true)");
     await s.page.click('#panel-fortune .panel-close');
-    assert.deepEqual(await s.pet('[pet.mode, pet.mysticAura, pet.sticksMonkOverride]'), ['walk', false, false], 'close effects');
+    assert.deepEqual(
+      await s.pet('[pet.mode, pet.mysticAura, pet.sticksMonkOverride]'),
+      ['walk', false, false],
+      'close effects',
+    );
     await menuChoose(s, 'open-chat');
     await s.pet("(pet.chatState = 'thinking')");
     await menuChoose(s, 'toggle-wardrobe');
@@ -230,7 +253,7 @@ test('panels: placed beside the pet, dragged by the header within the window, pu
     await menuChoose(s, 'toggle-settings');
     const placed = await rect(s, '#panel-settings');
     const S = await s.pet('pet.SCALE');
-    assert.equal(placed.left, Math.round(400 + 72 * S + 18), 'on the pet\'s right');
+    assert.equal(placed.left, Math.round(400 + 72 * S + 18), "on the pet's right");
 
     const header = await rect(s, '#panel-settings .panel-header');
     await s.page.mouse.move(header.left + 40, header.top + 10);
@@ -251,7 +274,10 @@ test('panels: placed beside the pet, dragged by the header within the window, pu
     });
     await s.run(100);
     const grown = await rect(s, '#panel-settings');
-    assert.ok(Math.abs(grown.bottom - (H - 16)) <= 1, `a grown panel moves up to stay 16 px inside: ${JSON.stringify(grown)}`);
+    assert.ok(
+      Math.abs(grown.bottom - (H - 16)) <= 1,
+      `a grown panel moves up to stay 16 px inside: ${JSON.stringify(grown)}`,
+    );
   } finally {
     await s.close();
   }
@@ -267,7 +293,11 @@ test('dock icons: the picker adds and removes, but never the last one', async ()
     // The picker's chips belong to the settings panel, whose content arrives later; make three as it will.
     await s.page.evaluate(() => {
       const body = document.querySelector('#panel-settings .panel-body');
-      for (const [id, label] of [['chat', '聊天'], ['noise', '音乐'], ['settings', '设置']]) {
+      for (const [id, label] of [
+        ['chat', '聊天'],
+        ['noise', '音乐'],
+        ['settings', '设置'],
+      ]) {
         const chip = document.createElement('button');
         chip.className = 'chip';
         chip.dataset.pickDock = id;
@@ -285,7 +315,10 @@ test('dock icons: the picker adds and removes, but never the last one', async ()
     assert.deepEqual(await shownDock(), ['btn-dock-noise', 'btn-settings'], 'shown in dock order');
     assert.deepEqual(JSON.parse(await s.storedState()).dockIcons, ['settings', 'noise']);
     assert.equal(await hasClass(s, 'btn-dock-noise', 'hidden'), false);
-    assert.equal(await s.page.evaluate(() => document.querySelector('[data-pick-dock="noise"]').classList.contains('active')), true);
+    assert.equal(
+      await s.page.evaluate(() => document.querySelector('[data-pick-dock="noise"]').classList.contains('active')),
+      true,
+    );
     await s.page.click('[data-pick-dock="settings"]');
     assert.deepEqual(await shownDock(), ['btn-dock-noise']);
   } finally {
@@ -295,11 +328,14 @@ test('dock icons: the picker adds and removes, but never the last one', async ()
 
 // Boxes as the user sees them (transforms included).
 const box = (s, sel) => s.page.evaluate((q) => document.querySelector(q).getBoundingClientRect().toJSON(), sel);
-const inside = (r, pad = 0) => r.left >= pad - 0.5 && r.top >= pad - 0.5 && r.right <= W - pad + 0.5 && r.bottom <= H - pad + 0.5;
+const inside = (r, pad = 0) =>
+  r.left >= pad - 0.5 && r.top >= pad - 0.5 && r.right <= W - pad + 0.5 && r.bottom <= H - pad + 0.5;
 const apart = (a, b) => a.right <= b.left || a.left >= b.right || a.bottom <= b.top || a.top >= b.bottom;
 
 test('panels beside the pet leave every dock button free to click', async () => {
-  const s = await session({ dockIcons: ['chat', 'voice', 'pin', 'wardrobe', 'assistant', 'fortune', 'relax', 'noise', 'settings'] });
+  const s = await session({
+    dockIcons: ['chat', 'voice', 'pin', 'wardrobe', 'assistant', 'fortune', 'relax', 'noise', 'settings'],
+  });
   try {
     for (const x of [400, 640, 1150]) {
       await s.pet(`(pet.x = ${x}, pet.y = 790)`);
@@ -322,7 +358,9 @@ test('panels beside the pet leave every dock button free to click', async () => 
 });
 
 test('the dock stays inside the window near the side edges, and the bubble keeps clear of its column', async () => {
-  const s = await session({ dockIcons: ['chat', 'voice', 'pin', 'wardrobe', 'assistant', 'fortune', 'relax', 'noise', 'settings'] });
+  const s = await session({
+    dockIcons: ['chat', 'voice', 'pin', 'wardrobe', 'assistant', 'fortune', 'relax', 'noise', 'settings'],
+  });
   try {
     for (const x of [10, W - 10]) {
       await s.pet(`(pet.x = ${x}, pet.y = 790, pet.isHovered = true)`);
@@ -338,8 +376,14 @@ test('the dock stays inside the window near the side edges, and the bubble keeps
       assert.equal(await hasClass(s, 'dock-bar', 'vertical'), true, 'a column beside the clinging pet');
       const dock = await box(s, '#dock-bar');
       const bubble = await box(s, '#speech-bubble');
-      assert.ok(inside(dock) && inside(bubble), `${side}: dock ${JSON.stringify(dock)}, bubble ${JSON.stringify(bubble)}`);
-      assert.ok(apart(dock, bubble), `${side}: the bubble ${JSON.stringify(bubble)} covers the dock ${JSON.stringify(dock)}`);
+      assert.ok(
+        inside(dock) && inside(bubble),
+        `${side}: dock ${JSON.stringify(dock)}, bubble ${JSON.stringify(bubble)}`,
+      );
+      assert.ok(
+        apart(dock, bubble),
+        `${side}: the bubble ${JSON.stringify(bubble)} covers the dock ${JSON.stringify(dock)}`,
+      );
       await s.run(4000);
     }
   } finally {
@@ -390,7 +434,7 @@ test('an open panel and a card come back inside when the window shrinks', async 
   }
 });
 
-test('the lit pin row stands out in the menu\'s accent colour', async () => {
+test("the lit pin row stands out in the menu's accent colour", async () => {
   const s = await session();
   try {
     await menuChoose(s, 'toggle-pin');
@@ -412,10 +456,11 @@ test('the lit pin row stands out in the menu\'s accent colour', async () => {
       probe.remove();
       return c;
     });
-    assert.notEqual(lit.color, plain.color, 'the lit row\'s text differs from a plain row\'s');
+    assert.notEqual(lit.color, plain.color, "the lit row's text differs from a plain row's");
     assert.notEqual(lit.background, plain.background, 'and so does its background');
     assert.ok(lit.shadow.includes(accent), `it carries the accent ${accent}: ${lit.shadow}`);
-    if (process.env.TAFU_SCREENSHOTS) await s.page.locator('#context-menu').screenshot({ path: `${process.env.TAFU_SCREENSHOTS}/lit-pin-row.png` });
+    if (process.env.TAFU_SCREENSHOTS)
+      await s.page.locator('#context-menu').screenshot({ path: `${process.env.TAFU_SCREENSHOTS}/lit-pin-row.png` });
   } finally {
     await s.close();
   }

@@ -5,15 +5,20 @@ import assert from 'node:assert/strict';
 import { openShell } from './shell-harness.mjs';
 
 async function session(options = {}) {
-  const s = await openShell({ ...options, stored: { hasUnboxed: true, autoChat: false, userName: '小林', ...options.stored } });
+  const s = await openShell({
+    ...options,
+    stored: { hasUnboxed: true, autoChat: false, userName: '小林', ...options.stored },
+  });
   await s.run(7000); // past the greeting
   await s.clearCommands();
   return s;
 }
 
 // The host's cursor watcher: evaluates the hook for each point, as its script text does.
-const cursorAt = (s, x, y) => s.page.evaluate(([px, py]) => window.__tafuWinHitTest && window.__tafuWinHitTest(px, py), [x, y]);
-const ignoreCommands = async (s) => (await s.commands()).filter(([c]) => c === 'set_ignore_mouse').map(([, a]) => a.ignore);
+const cursorAt = (s, x, y) =>
+  s.page.evaluate(([px, py]) => window.__tafuWinHitTest && window.__tafuWinHitTest(px, py), [x, y]);
+const ignoreCommands = async (s) =>
+  (await s.commands()).filter(([c]) => c === 'set_ignore_mouse').map(([, a]) => a.ignore);
 
 test('click-through: nothing over empty desktop; one command entering the pet and one leaving', async () => {
   const s = await session();
@@ -38,21 +43,27 @@ test('the showing bubble lets input through; the dock, an open panel and the ope
   try {
     await s.pet('pet.callbacks.onHeadPat()');
     await s.run(50);
-    const bubble = await s.page.evaluate(() => document.getElementById('speech-bubble').getBoundingClientRect().toJSON());
+    const bubble = await s.page.evaluate(() =>
+      document.getElementById('speech-bubble').getBoundingClientRect().toJSON(),
+    );
     await cursorAt(s, bubble.left + bubble.width / 2, bubble.top + bubble.height / 2);
     assert.deepEqual(await ignoreCommands(s), [], 'the bubble never takes input');
 
     const head = await s.pet('pet.getHeadWorldPos()');
     await cursorAt(s, head.x, head.y); // hover shows the dock
     await s.run(50);
-    const button = await s.page.evaluate(() => document.getElementById('btn-settings').getBoundingClientRect().toJSON());
+    const button = await s.page.evaluate(() =>
+      document.getElementById('btn-settings').getBoundingClientRect().toJSON(),
+    );
     await cursorAt(s, button.left + 5, button.top + 5);
     assert.deepEqual(await ignoreCommands(s), [false], 'over the visible dock the window keeps input');
 
     await s.page.mouse.click(button.left + 5, button.top + 5);
     assert.equal(await s.page.isVisible('#panel-settings'), true);
     await s.run(50);
-    const panel = await s.page.evaluate(() => document.getElementById('panel-settings').getBoundingClientRect().toJSON());
+    const panel = await s.page.evaluate(() =>
+      document.getElementById('panel-settings').getBoundingClientRect().toJSON(),
+    );
     await cursorAt(s, panel.left + 30, panel.top + 20);
     await cursorAt(s, 20, 20);
     assert.deepEqual(await ignoreCommands(s), [false, true], 'over the panel input stays; off it, it passes');
@@ -110,12 +121,25 @@ test('tray: after recalling the pet the next hit test gives the input back (mend
 test('tray: a recall from the left edge brings the pet to the middle of the bottom edge', async () => {
   const s = await session();
   try {
-    await s.pet("(pet.clingSide = 'left', pet.mode = 'cling', pet.x = 40, pet.y = 300, pet.headOffX = 12, pet.headOffY = -90)");
+    await s.pet(
+      "(pet.clingSide = 'left', pet.mode = 'cling', pet.x = 40, pet.y = 300, pet.headOffX = 12, pet.headOffY = -90)",
+    );
     await s.emit('tafu:tray-action', 'reset-pos');
-    assert.deepEqual(await s.pet('[pet.clingSide, pet.x, pet.y, pet.headOffX, pet.headOffY, pet.mode]'), [null, 640, 790, 0, -66, 'cling']);
+    assert.deepEqual(await s.pet('[pet.clingSide, pet.x, pet.y, pet.headOffX, pet.headOffY, pet.mode]'), [
+      null,
+      640,
+      790,
+      0,
+      -66,
+      'cling',
+    ]);
     assert.equal(await s.bubble(), '回到屏幕底边啦，小林。');
     await s.emit('tafu:tray-action', 'single-screen');
-    assert.equal(await s.bubble(), '当前只检测到一块显示屏哦，连上外接屏后直接把我拖过去或者点这里就能跨屏！', 'forced');
+    assert.equal(
+      await s.bubble(),
+      '当前只检测到一块显示屏哦，连上外接屏后直接把我拖过去或者点这里就能跨屏！',
+      'forced',
+    );
     await s.emit('tafu:tray-action', 'open-settings');
     await s.emit('tafu:tray-action', 'open-settings');
     assert.equal(await s.page.isVisible('#panel-settings'), false, 'open-settings while it is open closes it');
@@ -130,12 +154,24 @@ test('files eaten: counted, saved and celebrated with the right label', async ()
   const s = await session({ stored: { eatenCount: 4 } });
   try {
     const cases = [
-      [{ count: 3, firstName: 'a.txt' }, '啊呜真香！帮小林吃掉了 「a.txt」 等 3 个文件（已安全移入废纸篓），心情直接 +100！', 7],
-      [{ count: 1, firstName: '旧报告.docx' }, '啊呜真香！帮小林吃掉了 「旧报告.docx」（已安全移入废纸篓），心情直接 +100！', 8],
+      [
+        { count: 3, firstName: 'a.txt' },
+        '啊呜真香！帮小林吃掉了 「a.txt」 等 3 个文件（已安全移入废纸篓），心情直接 +100！',
+        7,
+      ],
+      [
+        { count: 1, firstName: '旧报告.docx' },
+        '啊呜真香！帮小林吃掉了 「旧报告.docx」（已安全移入废纸篓），心情直接 +100！',
+        8,
+      ],
       [{ count: 3, firstName: '' }, '啊呜真香！帮小林吃掉了 3 个无用文件（已安全移入废纸篓），心情直接 +100！', 11],
       [{ count: 'x' }, '啊呜真香！帮小林吃掉了 1 个无用文件（已安全移入废纸篓），心情直接 +100！', 12],
       // A file name is the user's text, never a template.
-      [{ count: 1, firstName: '{name}主人.txt' }, '啊呜真香！帮小林吃掉了 「{name}主人.txt」（已安全移入废纸篓），心情直接 +100！', 13],
+      [
+        { count: 1, firstName: '{name}主人.txt' },
+        '啊呜真香！帮小林吃掉了 「{name}主人.txt」（已安全移入废纸篓），心情直接 +100！',
+        13,
+      ],
     ];
     for (const [payload, line, total] of cases) {
       await s.emit('tafu:files-eaten', payload);
@@ -195,7 +231,10 @@ test('secrets: a save while they are still being read writes none of them', asyn
     await s.page.evaluate(() => window.__tafuOnFilesEaten(1, 'b.txt'));
     const writes = (await s.commands()).filter(([c]) => c === 'write_secret');
     assert.deepEqual(writes, [], 'the stored secrets are neither rewritten nor deleted');
-    assert.deepEqual(await s.page.evaluate(() => window.__storedSecrets), { aiApiKey: 'sk-stored', feishuCaldavPass: 'pw-stored' });
+    assert.deepEqual(await s.page.evaluate(() => window.__storedSecrets), {
+      aiApiKey: 'sk-stored',
+      feishuCaldavPass: 'pw-stored',
+    });
     const text = await s.storedState();
     assert.ok(!text.includes('sk-stored') && !text.includes('pw-stored'), 'the stored record never holds a secret');
   } finally {
@@ -208,9 +247,15 @@ test('browser preview: no click-through hooks, quitting only explains, the picke
   try {
     await s.run(7000);
     const hooks = await s.page.evaluate(() =>
-      ['__tafuWinHitTest', '__tafuHitTest', '__tafuSetIgnore', '__tafuMovedToScreen', '__tafuOnGlobalKey', '__tafuOnFilesEaten', '__tafuOnFileDragHover'].map(
-        (h) => typeof window[h],
-      ),
+      [
+        '__tafuWinHitTest',
+        '__tafuHitTest',
+        '__tafuSetIgnore',
+        '__tafuMovedToScreen',
+        '__tafuOnGlobalKey',
+        '__tafuOnFilesEaten',
+        '__tafuOnFileDragHover',
+      ].map((h) => typeof window[h]),
     );
     assert.deepEqual(hooks, ['undefined', 'undefined', 'undefined', 'undefined', 'function', 'function', 'function']);
     assert.equal(await s.page.evaluate(() => typeof window.tafuDesktop), 'undefined');
@@ -241,7 +286,10 @@ test('with a bridge, quitting asks the host', async () => {
     const head = await s.pet('pet.getHeadWorldPos()');
     await s.page.mouse.click(head.x, head.y, { button: 'right' });
     await s.page.click('#context-menu [data-action="quit-app"]');
-    assert.deepEqual((await s.commands()).filter(([c]) => c === 'quit_app'), [['quit_app', {}]]);
+    assert.deepEqual(
+      (await s.commands()).filter(([c]) => c === 'quit_app'),
+      [['quit_app', {}]],
+    );
   } finally {
     await s.close();
   }

@@ -36,7 +36,14 @@ test('later launch with the real engine: the pet drops in, lands on the floor an
     // The host's cursor feed over the real hit test: one command in, one out.
     await s.clearCommands();
     const head = await s.pet('pet.getHeadWorldPos()');
-    for (const [x, y] of [[100, 100], [300, 200], [head.x, head.y], [head.x + 3, head.y + 2], [100, 100], [90, 90]]) {
+    for (const [x, y] of [
+      [100, 100],
+      [300, 200],
+      [head.x, head.y],
+      [head.x + 3, head.y + 2],
+      [100, 100],
+      [90, 90],
+    ]) {
       await s.page.evaluate(([px, py]) => window.__tafuWinHitTest(px, py), [x, y]);
     }
     const sent = (await s.commands()).filter(([c]) => c === 'set_ignore_mouse').map(([, a]) => a.ignore);

@@ -14,7 +14,11 @@ test('first launch: the box after 450 ms, a click unboxes, the settings panel op
     assert.equal(await s.pet('pet.mode'), 'box');
     assert.equal(await s.pet('pet.poseAutoReturnTimer'), 0, 'the box does not time out');
     assert.equal(await s.bubble(), BOX_LINE);
-    assert.deepEqual(await s.pet("pet.calls.filter(([c]) => c === 'triggerSkyDrop')"), [], 'no sky drop on a first launch');
+    assert.deepEqual(
+      await s.pet("pet.calls.filter(([c]) => c === 'triggerSkyDrop')"),
+      [],
+      'no sky drop on a first launch',
+    );
 
     const head = await s.pet('pet.getHeadWorldPos()');
     await s.page.mouse.click(head.x, head.y);
@@ -27,7 +31,10 @@ test('first launch: the box after 450 ms, a click unboxes, the settings panel op
     assert.equal(await s.page.isVisible('#panel-settings'), false);
     await s.run(20);
     assert.equal(await s.page.isVisible('#panel-settings'), true, 'the settings panel opens 450 ms after the unboxing');
-    assert.equal(await s.page.evaluate(() => document.getElementById('btn-settings').classList.contains('active')), true);
+    assert.equal(
+      await s.page.evaluate(() => document.getElementById('btn-settings').classList.contains('active')),
+      true,
+    );
 
     await s.run(6000);
     await s.page.mouse.click(head.x, head.y);
@@ -47,7 +54,9 @@ test('a second start after unboxing drops from the sky and greets; without unbox
     assert.equal(await unboxed.bubble(), null);
     await unboxed.run(20);
     const greeting = await unboxed.bubble();
-    const lines = await unboxed.page.evaluate(() => TAFU_DIALOGUES.greeting.map((l) => l.split('{name}').join('小林')));
+    const lines = await unboxed.page.evaluate(() =>
+      window.TAFU_DIALOGUES.greeting.map((l) => l.split('{name}').join('小林')),
+    );
     assert.ok(lines.includes(greeting), `a greeting line with the name: ${greeting}`);
     await unboxed.run(600);
     assert.notEqual(await unboxed.pet('pet.mode'), 'box');
@@ -64,9 +73,10 @@ test('a second start after unboxing drops from the sky and greets; without unbox
   }
 });
 
-test('stored settings reach the engine, and the next save keeps the record\'s order without unknown fields', async () => {
+test("stored settings reach the engine, and the next save keeps the record's order without unknown fields", async () => {
   const s = await openShell({
-    stored: '{"scale":0,"pomoMinutes":0,"userName":"","ambientVolume":0,"hoverMenu":false,"dockIcons":[],"todos":[],"foo":1,"hasUnboxed":true,"patrolMode":"stay","soundEnabled":false,"typingReact":false,"accessories":{"scarf":true,"partyHat":true}}',
+    stored:
+      '{"scale":0,"pomoMinutes":0,"userName":"","ambientVolume":0,"hoverMenu":false,"dockIcons":[],"todos":[],"foo":1,"hasUnboxed":true,"patrolMode":"stay","soundEnabled":false,"typingReact":false,"accessories":{"scarf":true,"partyHat":true}}',
   });
   try {
     assert.deepEqual(await s.pet("pet.calls.filter(([c]) => c === 'setScale' || c === 'setPatrolMode')"), [
@@ -80,7 +90,11 @@ test('stored settings reach the engine, and the next save keeps the record\'s or
     const visibleDock = await s.page.evaluate(() =>
       [...document.querySelectorAll('#dock-bar .dock-btn:not(.hidden)')].map((b) => b.dataset.dock),
     );
-    assert.deepEqual(visibleDock, ['pin', 'chat', 'voice', 'wardrobe', 'assistant', 'settings'], 'six default icons in dock order');
+    assert.deepEqual(
+      visibleDock,
+      ['pin', 'chat', 'voice', 'wardrobe', 'assistant', 'settings'],
+      'six default icons in dock order',
+    );
 
     // A save (files eaten) writes the whole record.
     await s.page.evaluate(() => window.__tafuOnFilesEaten(1, 'a.txt'));
@@ -109,7 +123,8 @@ test('pacing: about 30 steps a second when calm, 15 asleep, 60 while hovered; a 
       await s.run(ms);
       return (await s.pet('pet.dts.length')) - before;
     };
-    const near = (n, want, what) => assert.ok(Math.abs(n - want) <= 2, `${what}: ${n} steps in a second, about ${want}`);
+    const near = (n, want, what) =>
+      assert.ok(Math.abs(n - want) <= 2, `${what}: ${n} steps in a second, about ${want}`);
     near(await stepsIn(1000), 31, 'calm');
     await s.pet("(pet.mode = 'sleep')");
     near(await stepsIn(1000), 15.6, 'asleep');

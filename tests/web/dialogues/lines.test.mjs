@@ -3,15 +3,69 @@ import assert from 'node:assert/strict';
 import { TAFU_DIALOGUES as D } from '../../../web/dialogues/lines.js';
 
 const ACCESSORY_KEYS = [
-  'santaHat', 'cnyHat', 'chefHat', 'bucketHat', 'crown', 'headBow', 'doubleBuns', 'twintails', 'doraBob', 'braids',
-  'mermaidTail', 'headphones', 'earrings', 'diamondEarrings', 'glasses', 'sunglasses', 'yellowEyes', 'eyelashes',
-  'blush', 'mustache', 'scarf', 'tie', 'bowTie', 'monkRobe', 'cnyTangzhuang', 'maidOutfit', 'maidHeadband',
-  'witchHat', 'monkDots', 'glovesOnFeet', 'whiteSocks', 'yellowSocks', 'fishnetSocks', 'pinkNails',
+  'santaHat',
+  'cnyHat',
+  'chefHat',
+  'bucketHat',
+  'crown',
+  'headBow',
+  'doubleBuns',
+  'twintails',
+  'doraBob',
+  'braids',
+  'mermaidTail',
+  'headphones',
+  'earrings',
+  'diamondEarrings',
+  'glasses',
+  'sunglasses',
+  'yellowEyes',
+  'eyelashes',
+  'blush',
+  'mustache',
+  'scarf',
+  'tie',
+  'bowTie',
+  'monkRobe',
+  'cnyTangzhuang',
+  'maidOutfit',
+  'maidHeadband',
+  'witchHat',
+  'monkDots',
+  'glovesOnFeet',
+  'whiteSocks',
+  'yellowSocks',
+  'fishnetSocks',
+  'pinkNails',
 ];
-const POSE_MODES = ['walk', 'dance', 'typing', 'zen', 'cocktail', 'wangzai', 'blep', 'heart', 'offwork', 'lie', 'box', 'skeptical', 'cry', 'sleep'];
+const POSE_MODES = [
+  'walk',
+  'dance',
+  'typing',
+  'zen',
+  'cocktail',
+  'wangzai',
+  'blep',
+  'heart',
+  'offwork',
+  'lie',
+  'box',
+  'skeptical',
+  'cry',
+  'sleep',
+];
 
 test('every table has its shape and row count', () => {
-  const lists = { greeting: 4, idleChat: 56, click: 10, rapidPoke: 5, stretchFar: 5, snapBack: 4, fling: 5, turboTyping: 4 };
+  const lists = {
+    greeting: 4,
+    idleChat: 56,
+    click: 10,
+    rapidPoke: 5,
+    stretchFar: 5,
+    snapBack: 4,
+    fling: 5,
+    turboTyping: 4,
+  };
   for (const [key, rows] of Object.entries(lists)) {
     assert.ok(Array.isArray(D[key]), `${key} is a list`);
     assert.equal(D[key].length, rows, `${key} rows`);
@@ -62,7 +116,8 @@ test('placeholders are the known ones only', () => {
   const walk = (v) => (typeof v === 'string' ? all.push(v) : Object.values(v).forEach(walk));
   walk(D);
   for (const line of all) {
-    for (const [ph] of line.matchAll(/\{[^}]*\}/g)) assert.ok(['{name}', '{todo}', '{cm}'].includes(ph), `${ph} in ${line}`);
+    for (const [ph] of line.matchAll(/\{[^}]*\}/g))
+      assert.ok(['{name}', '{todo}', '{cm}'].includes(ph), `${ph} in ${line}`);
   }
   assert.ok(D.assistant.todoAdd.includes('{todo}') && D.assistant.todoDone.includes('{todo}'));
 });

@@ -6,37 +6,102 @@ import { ACCESSORY_KEYS } from '../../../web/engine/constants.js';
 test('a new pet stands on the bottom edge at the window centre with the documented initial values', () => {
   const { pet } = makePet({ width: 1280, height: 800 });
   const expected = {
-    x: 640, y: 790, vx: 0, vy: 0, facing: 1, patrolMode: 'bottom', currentEdge: 'bottom', walkTargetX: null,
-    walkTimer: 2.0, isWalking: false, isAirborne: false, headOffX: 0, headOffY: -66, squash: 1, mode: 'walk',
-    poseBlend: 1, lieBlend: 0, clingSide: null, perchSide: 'top', perchRatio: 0.72, sideNextActionTimer: 7,
-    sideFaceType: 'blep', isPinned: false, chatState: 'none', typingReact: true, birthdayCandlesLit: true,
-    breathTargetScale: 1, mouseX: 740, mouseY: 616, blinkTimer: 2.6, blinkDuration: 0.16,
-    previousModeBeforeTyping: 'walk', time: 0, SCALE: 1, HIP_HEIGHT: 72, REST_NECK: 66, TORSO_W: 56,
-    HEAD_W: 106, HEAD_H: 48,
+    x: 640,
+    y: 790,
+    vx: 0,
+    vy: 0,
+    facing: 1,
+    patrolMode: 'bottom',
+    currentEdge: 'bottom',
+    walkTargetX: null,
+    walkTimer: 2.0,
+    isWalking: false,
+    isAirborne: false,
+    headOffX: 0,
+    headOffY: -66,
+    squash: 1,
+    mode: 'walk',
+    poseBlend: 1,
+    lieBlend: 0,
+    clingSide: null,
+    perchSide: 'top',
+    perchRatio: 0.72,
+    sideNextActionTimer: 7,
+    sideFaceType: 'blep',
+    isPinned: false,
+    chatState: 'none',
+    typingReact: true,
+    birthdayCandlesLit: true,
+    breathTargetScale: 1,
+    mouseX: 740,
+    mouseY: 616,
+    blinkTimer: 2.6,
+    blinkDuration: 0.16,
+    previousModeBeforeTyping: 'walk',
+    time: 0,
+    SCALE: 1,
+    HIP_HEIGHT: 72,
+    REST_NECK: 66,
+    TORSO_W: 56,
+    HEAD_W: 106,
+    HEAD_H: 48,
   };
   for (const [field, value] of Object.entries(expected)) assert.equal(pet[field], value, `initial ${field}`);
   assert.deepEqual(pet.expr, {
-    lidLeft: 0, lidRight: 0, lidTilt: 0, pupilX: 0, pupilY: 0, pupilScale: 1, mouthOpen: 0, mouthSmile: 0,
-    mouthPuff: 0, eyeScale: 1,
+    lidLeft: 0,
+    lidRight: 0,
+    lidTilt: 0,
+    pupilX: 0,
+    pupilY: 0,
+    pupilScale: 1,
+    mouthOpen: 0,
+    mouthSmile: 0,
+    mouthPuff: 0,
+    eyeScale: 1,
   });
   assert.ok(pet.spontaneousTimer >= 18 && pet.spontaneousTimer < 36, 'first spontaneous pose in 18 to 36 s');
   assert.equal(pet.COLORS.orange, '#E25A2B');
   assert.deepEqual(pet.jr, {
-    active: false, state: 'idle', countdown: 0, lastCountdownInt: 0, phase: Math.PI / 2, speed: 4.5, score: 0,
-    jumpBuffer: 0, passedThisCycle: false, popups: [],
+    active: false,
+    state: 'idle',
+    countdown: 0,
+    lastCountdownInt: 0,
+    phase: Math.PI / 2,
+    speed: 4.5,
+    score: 0,
+    jumpBuffer: 0,
+    passedThisCycle: false,
+    popups: [],
   });
-  for (const list of ['inkBlots', 'keySparks', 'patHearts', 'mouthBubbles', 'confetti', 'birthdayNotes', 'candleSmoke']) {
+  for (const list of [
+    'inkBlots',
+    'keySparks',
+    'patHearts',
+    'mouthBubbles',
+    'confetti',
+    'birthdayNotes',
+    'candleSmoke',
+  ]) {
     assert.deepEqual(pet[list], [], `${list} starts empty`);
   }
   assert.equal(ACCESSORY_KEYS.length, 34);
   assert.deepEqual(Object.keys(pet.accessories), ACCESSORY_KEYS);
-  assert.ok(Object.values(pet.accessories).every((v) => v === false), 'every accessory off');
+  assert.ok(
+    Object.values(pet.accessories).every((v) => v === false),
+    'every accessory off',
+  );
   assert.ok(pet.sound && pet.sound.enabled === true, 'the pet owns an enabled sound synthesizer');
 });
 
 test('the constructor listens for window resizes and installs the canvas pointer handlers', () => {
   const { pet, win, canvas } = makePet({ width: 1000, height: 700 });
-  assert.deepEqual(Object.keys(canvas.listeners).sort(), ['contextmenu', 'pointercancel', 'pointerdown', 'pointermove', 'pointerup']);
+  assert.deepEqual(Object.keys(canvas.listeners).sort(), [
+    'contextmenu',
+    'pointercancel',
+    'pointerdown',
+    'pointermove',
+    'pointerup',
+  ]);
   win.innerWidth = 500;
   win.innerHeight = 400;
   win.dispatch('resize');
@@ -69,8 +134,26 @@ test('setMode: blend reset on change, auto-return timer by mode, jiggle every ti
   assert.equal(pet.poseAutoReturnTimer, 10, 'the same mode restarts the timer');
   assert.ok(pet.squashVel > squashBefore, 'the same mode still jiggles');
 
-  const durations = { typing: 8, dance: 6, cocktail: 6.5, wangzai: 6.5, blep: 5.5, heart: 6, offwork: 6.5, skeptical: 6,
-    cry: 6.5, zen: 8.5, lie: 10, box: 10, sleep: 12, walk: 0, idle: 0, fortuneBox: 0, cling: 0, jumprope: 0 };
+  const durations = {
+    typing: 8,
+    dance: 6,
+    cocktail: 6.5,
+    wangzai: 6.5,
+    blep: 5.5,
+    heart: 6,
+    offwork: 6.5,
+    skeptical: 6,
+    cry: 6.5,
+    zen: 8.5,
+    lie: 10,
+    box: 10,
+    sleep: 12,
+    walk: 0,
+    idle: 0,
+    fortuneBox: 0,
+    cling: 0,
+    jumprope: 0,
+  };
   for (const [mode, seconds] of Object.entries(durations)) {
     pet.setMode(mode);
     assert.equal(pet.poseAutoReturnTimer, seconds, `${mode} timer`);
@@ -102,7 +185,10 @@ test('togglePin: from "lie" to "idle" and back, with its pops; pinning stops wal
   assert.equal(pet.poseAutoReturnTimer, 10, 'pinning leaves the pose timer');
   assert.equal(pet.togglePin(), false);
   assert.equal(pet.mode, 'idle', 'unpinning leaves "idle"');
-  assert.deepEqual(calls(log, 'sound.playPop'), [['sound.playPop', 480], ['sound.playPop', 340]]);
+  assert.deepEqual(calls(log, 'sound.playPop'), [
+    ['sound.playPop', 480],
+    ['sound.playPop', 340],
+  ]);
   pet.setMode('box');
   pet.togglePin();
   assert.equal(pet.mode, 'idle', 'box turns idle too');
@@ -141,7 +227,10 @@ test('triggerJump hops about 50 px for about 0.55 s at any scale', () => {
     pet.triggerJump();
     assert.deepEqual(calls(log, 'sound.playPop'), [['sound.playPop', 460]]);
     let top = 0;
-    const airtime = run(pet, 2, { dt: 1 / 240, until: (p) => ((top = Math.min(top, p.jumpOffset)), p.jumpOffset === 0 && p.jumpVel === 0) });
+    const airtime = run(pet, 2, {
+      dt: 1 / 240,
+      until: (p) => ((top = Math.min(top, p.jumpOffset)), p.jumpOffset === 0 && p.jumpVel === 0),
+    });
     assert.ok(top < -48 && top > -51, `peak ${top} px at scale ${scale}`);
     assert.ok(Math.abs(airtime - 0.554) < 0.01, `airtime ${airtime} s at scale ${scale}`);
     assert.equal(pet.squash > 1, true, 'landing squash');
@@ -171,7 +260,11 @@ test('triggerKeystroke: typing pose with a remembered mode; ignored while off, d
   run(pet, 2.5);
   assert.equal(pet.mode, 'heart', 'typing returns to the mode it interrupted');
 
-  for (const [field, value] of [['typingReact', false], ['isDragging', true], ['isAirborne', true]]) {
+  for (const [field, value] of [
+    ['typingReact', false],
+    ['isDragging', true],
+    ['isAirborne', true],
+  ]) {
     const fresh = makePet();
     fresh.pet[field] = value;
     fresh.pet.triggerKeystroke(5);
@@ -206,8 +299,23 @@ test('getHeadWorldPos follows the posture, in order of precedence', () => {
   const s = 0.5;
   const { pet } = makePet({ width: 1000, height: 600, scale: s });
   const place = (fields) => {
-    Object.assign(pet, { clingSide: null, perchAttached: false, windowPerch: false, perchBounds: null, mode: 'walk',
-      x: 400, y: 590, jumpOffset: -10, hoverFloat: -3, headOffX: 20, headOffY: -80 }, fields);
+    Object.assign(
+      pet,
+      {
+        clingSide: null,
+        perchAttached: false,
+        windowPerch: false,
+        perchBounds: null,
+        mode: 'walk',
+        x: 400,
+        y: 590,
+        jumpOffset: -10,
+        hoverFloat: -3,
+        headOffX: 20,
+        headOffY: -80,
+      },
+      fields,
+    );
     return pet.getHeadWorldPos();
   };
   const perch = { windowPerch: true, perchAttached: true, perchBounds: { x: 0, y: 0, width: 10, height: 10 } };

@@ -38,7 +38,10 @@ test('the birthday song keeps its timing without Web Audio: 25 notes from 80 ms,
     sound.enabled = false;
     const heard = [];
     let now = 0;
-    sound.playBirthdaySong((note, phrase) => heard.push([now, note, phrase]), () => heard.push([now, 'end']));
+    sound.playBirthdaySong(
+      (note, phrase) => heard.push([now, note, phrase]),
+      () => heard.push([now, 'end']),
+    );
     while (now < 9300) {
       now += 1;
       mock.timers.tick(1);

@@ -30,7 +30,11 @@ test('a splash works without a callbacks record', () => {
 });
 
 test('blots near a corner stay 76 px from the sides and top and 90 px from the bottom', () => {
-  for (const [x, y] of [[20, 200], [1270, 790], [640, 160]]) {
+  for (const [x, y] of [
+    [20, 200],
+    [1270, 790],
+    [640, 160],
+  ]) {
     const { pet } = petWith({ x, y });
     for (let i = 0; i < 20; i++) pet.triggerInkSplash();
     for (const b of pet.inkBlots) {
@@ -44,9 +48,13 @@ test('drips start after the 0.16 s flight and stop at their maximum length', () 
   const { pet } = petWith();
   pet.triggerInkSplash();
   run(pet, 0.15);
-  assert.ok(pet.inkBlots.every((b) => b.drips.every((d) => d.len === 0)), 'no drip during the flight');
+  assert.ok(
+    pet.inkBlots.every((b) => b.drips.every((d) => d.len === 0)),
+    'no drip during the flight',
+  );
   run(pet, 6);
-  for (const b of pet.inkBlots) for (const d of b.drips) assert.ok(d.len > 0 && d.len <= d.max, 'drip grows up to its maximum');
+  for (const b of pet.inkBlots)
+    for (const d of b.drips) assert.ok(d.len > 0 && d.len <= d.max, 'drip grows up to its maximum');
 });
 
 test('talking for ten seconds never holds more than 14 bubbles, with the voice adding more or not', () => {

@@ -29,11 +29,37 @@ test('setExpression holds its override for the duration, then the step clears it
 test('the lids follow the first matching situation', () => {
   const stretched = { isDragging: true, dragType: 'stretch', headOffX: 0, headOffY: -150 };
   const cases = [
-    { name: 'file hover keeps the eyes wide even mid-blink', fields: { fileDragHover: true }, blink: 0.08, left: 0, right: 0, scale: 1.12 },
-    { name: 'thinking half-closes the lids unevenly', fields: { chatState: 'thinking' }, left: 0.22, right: 0.26, tilt: -0.05 },
-    { name: 'angry ink', fields: { expressionOverride: 'angryInk', expressionTimer: 9 }, left: 0.36, right: 0.36, tilt: 0.28, scale: 0.94 },
+    {
+      name: 'file hover keeps the eyes wide even mid-blink',
+      fields: { fileDragHover: true },
+      blink: 0.08,
+      left: 0,
+      right: 0,
+      scale: 1.12,
+    },
+    {
+      name: 'thinking half-closes the lids unevenly',
+      fields: { chatState: 'thinking' },
+      left: 0.22,
+      right: 0.26,
+      tilt: -0.05,
+    },
+    {
+      name: 'angry ink',
+      fields: { expressionOverride: 'angryInk', expressionTimer: 9 },
+      left: 0.36,
+      right: 0.36,
+      tilt: 0.28,
+      scale: 0.94,
+    },
     { name: 'skeptical', fields: { mode: 'skeptical' }, left: 0.44, right: 0.24, tilt: -0.09 },
-    { name: 'blep wins over smug', fields: { mode: 'blep', expressionOverride: 'smug', expressionTimer: 9 }, left: 0, right: 0, tilt: 0 },
+    {
+      name: 'blep wins over smug',
+      fields: { mode: 'blep', expressionOverride: 'smug', expressionTimer: 9 },
+      left: 0,
+      right: 0,
+      tilt: 0,
+    },
     { name: 'a far stretch widens the eyes', fields: stretched, left: 0, right: 0, scale: 1.1 },
     { name: 'sleep opens the lids over the arcs', fields: { mode: 'sleep' }, left: 0, right: 0 },
   ];
@@ -43,8 +69,10 @@ test('the lids follow the first matching situation', () => {
     const e = pet.expr;
     assert.ok(Math.abs(e.lidLeft - c.left) < 0.01, `${c.name}: left lid ${e.lidLeft}, want ${c.left}`);
     assert.ok(Math.abs(e.lidRight - c.right) < 0.01, `${c.name}: right lid ${e.lidRight}, want ${c.right}`);
-    if (c.tilt !== undefined) assert.ok(Math.abs(e.lidTilt - c.tilt) < 0.01, `${c.name}: tilt ${e.lidTilt}, want ${c.tilt}`);
-    if (c.scale !== undefined) assert.ok(Math.abs(e.eyeScale - c.scale) < 0.01, `${c.name}: eye scale ${e.eyeScale}, want ${c.scale}`);
+    if (c.tilt !== undefined)
+      assert.ok(Math.abs(e.lidTilt - c.tilt) < 0.01, `${c.name}: tilt ${e.lidTilt}, want ${c.tilt}`);
+    if (c.scale !== undefined)
+      assert.ok(Math.abs(e.eyeScale - c.scale) < 0.01, `${c.name}: eye scale ${e.eyeScale}, want ${c.scale}`);
   }
 });
 
@@ -55,7 +83,14 @@ test('a lid lowered to 0.44 forces the pupils at least 3.08 units down', () => {
 });
 
 test('a head pulled far shrinks the pupils and looks at the ground point whatever the cursor does', () => {
-  const { pet } = petWith({ isDragging: true, dragType: 'stretch', headOffX: 100, headOffY: -100, mouseX: 0, mouseY: 0 });
+  const { pet } = petWith({
+    isDragging: true,
+    dragType: 'stretch',
+    headOffX: 100,
+    headOffY: -100,
+    mouseX: 0,
+    mouseY: 0,
+  });
   hold(pet, 1.5, (p) => (p.blinkTimer = 99));
   assert.ok(Math.abs(pet.expr.pupilScale - 0.84) < 0.01, 'pupils shrink to 0.84');
   // The gaze points from the head to the ground point, in the tilted head's frame.
@@ -79,7 +114,10 @@ test('blinks come every 2.6 to 6.4 s and last 0.16 s', () => {
       return false;
     },
   });
-  assert.ok(Math.abs(closedAt[0] - 2.44) < 0.02, `the first blink starts at ${closedAt[0]}, 0.16 s before the timer ends`);
+  assert.ok(
+    Math.abs(closedAt[0] - 2.44) < 0.02,
+    `the first blink starts at ${closedAt[0]}, 0.16 s before the timer ends`,
+  );
   assert.ok(closedAt.length >= 5, `${closedAt.length} blinks in 30 s`);
   for (let i = 1; i < closedAt.length; i++) {
     const gap = closedAt[i] - closedAt[i - 1];

@@ -65,8 +65,17 @@ export function makePet({ width = 1280, height = 800, seed = 7, scale = 1, callb
   const canvas = fakeCanvas(win);
   const log = [];
   const names = [
-    'onClickPet', 'onFling', 'onStretchFar', 'onSnapBack', 'onContextMenu', 'onHoverChange', 'onHeadPat',
-    'onWakeUp', 'onInkSplash', 'onClingEdge', 'onJumpRopeUpdate',
+    'onClickPet',
+    'onFling',
+    'onStretchFar',
+    'onSnapBack',
+    'onContextMenu',
+    'onHoverChange',
+    'onHeadPat',
+    'onWakeUp',
+    'onInkSplash',
+    'onClingEdge',
+    'onJumpRopeUpdate',
   ];
   const recorded = {};
   for (const name of names) recorded[name] = (...args) => log.push([name, ...args]);

@@ -29,30 +29,52 @@ test('entering sets the stage and reports "ready"', () => {
     [false, null, false, false, 'jumprope', 170, 728, 0],
   );
   const { active, state, phase, speed, score, popups } = pet.jr;
-  assert.deepEqual({ active, state, phase, speed, score, popups }, {
-    active: true, state: 'ready', phase: 0.45 * Math.PI, speed: 4.4, score: 0, popups: [],
-  });
+  assert.deepEqual(
+    { active, state, phase, speed, score, popups },
+    {
+      active: true,
+      state: 'ready',
+      phase: 0.45 * Math.PI,
+      speed: 4.4,
+      score: 0,
+      popups: [],
+    },
+  );
   assert.deepEqual(updates(log), [[0, 'ready']]);
 });
 
 test('a game: ready, countdown with its three digit pops, playing, points, then a trip', () => {
   const { pet, log } = makePet({ width: 1280, height: 800 });
   pet.startJumpRope();
-  assert.deepEqual(updates(log), [[0, 'ready'], [0, 'countdown']]);
+  assert.deepEqual(updates(log), [
+    [0, 'ready'],
+    [0, 'countdown'],
+  ]);
   assert.equal(pet.jr.countdown, 2.4);
   pet.jumpInRope();
   assert.equal(pet.jr.jumpBuffer, 0, 'no jumping during the countdown');
   run(pet, 2.3);
   assert.equal(pet.jr.state, 'countdown');
-  assert.deepEqual(calls(log, 'sound.playPop').map((c) => c[1]), [380, 450, 520]);
+  assert.deepEqual(
+    calls(log, 'sound.playPop').map((c) => c[1]),
+    [380, 450, 520],
+  );
   run(pet, 0.11);
   assert.equal(pet.jr.state, 'playing');
-  assert.deepEqual(calls(log, 'sound.playPop').map((c) => c[1]), [380, 450, 520, 640]);
+  assert.deepEqual(
+    calls(log, 'sound.playPop').map((c) => c[1]),
+    [380, 450, 520, 640],
+  );
   assert.deepEqual(updates(log).at(-1), [0, 'playing']);
 
   play(pet, 6);
   assert.equal(pet.jr.score, 6);
-  assert.deepEqual(updates(log).slice(3).map(([score]) => score), [1, 2, 3, 4, 5, 6]);
+  assert.deepEqual(
+    updates(log)
+      .slice(3)
+      .map(([score]) => score),
+    [1, 2, 3, 4, 5, 6],
+  );
   assert.ok(Math.abs(pet.jr.speed - (4.9 + 0.16 * 6)) < 1e-9, 'the rope speeds up with the score');
   assert.equal(calls(log, 'sound.playJumpPass').length, 6);
   assert.equal(calls(log, 'sound.playPop').filter((c) => c[1] === 490).length, 6, 'a pop per jump');

@@ -72,7 +72,10 @@ test('throwing a clinging pet ends the cling: its boxes and head go with it', ()
     assert.equal(pet.isAirborne, false, `${side}: landed`);
     assert.equal(pet.hitTest(...edgeHead), null, `${side}: nothing left at the edge`);
     const head = pet.getHeadWorldPos();
-    assert.ok(Math.abs(head.x - pet.x) < 45 && pet.y - head.y > 100, `${side}: the head stands above the pet at ${pet.x}`);
+    assert.ok(
+      Math.abs(head.x - pet.x) < 45 && pet.y - head.y > 100,
+      `${side}: the head stands above the pet at ${pet.x}`,
+    );
     assert.equal(pet.hitTest(head.x, head.y), 'head', `${side}: the head is where it is drawn`);
   }
 });

@@ -7,14 +7,22 @@ const bounds = (fields = {}) => ({ x: 300, y: 200, width: 600, height: 400, appN
 
 function perched(side = 'top', fields = {}) {
   const made = makePet({ width: 1280, height: 800, scale: 1 });
-  Object.assign(made.pet, { windowPerch: true, perchAttached: true, perchBounds: bounds(), perchSide: side, perchRatio: 0.5 }, fields);
+  Object.assign(
+    made.pet,
+    { windowPerch: true, perchAttached: true, perchBounds: bounds(), perchSide: side, perchRatio: 0.5 },
+    fields,
+  );
   return made;
 }
 
 test('the pet peeks only when perching is on, attached, with a window, free and in a calm mode', () => {
   const cases = [
     ['attached and walking', {}, true],
-    ...['idle', 'cocktail', 'wangzai', 'sleep', 'blep', 'typing', 'skeptical'].map((m) => [`mode ${m}`, { mode: m }, true]),
+    ...['idle', 'cocktail', 'wangzai', 'sleep', 'blep', 'typing', 'skeptical'].map((m) => [
+      `mode ${m}`,
+      { mode: m },
+      true,
+    ]),
     ...['dance', 'heart', 'lie', 'box', 'cry', 'zen', 'offwork'].map((m) => [`mode ${m}`, { mode: m }, false]),
     ['perching off', { windowPerch: false }, false],
     ['not attached', { perchAttached: false }, false],

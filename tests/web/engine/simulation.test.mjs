@@ -183,7 +183,10 @@ test('the pose timer is frozen during the jump-rope game', () => {
 });
 
 test('spontaneous poses come from a shuffled bag: every pose once before any repeats', () => {
-  for (const [pinned, pool] of [[false, POSE_POOL_FREE], [true, POSE_POOL_PINNED]]) {
+  for (const [pinned, pool] of [
+    [false, POSE_POOL_FREE],
+    [true, POSE_POOL_PINNED],
+  ]) {
     const { pet } = makePet({ seed: pinned ? 3 : 4 });
     pet.isPinned = pinned;
     pet.accessories.monkRobe = true;
@@ -202,8 +205,14 @@ test('spontaneous poses come from a shuffled bag: every pose once before any rep
 
 test('the spontaneous timer runs only for a free, walking, quiet pet', () => {
   const blockers = [
-    ['mode', 'idle'], ['isDragging', true], ['isAirborne', true], ['uiPaused', true], ['chatState', 'thinking'],
-    ['typingTimer', 1], ['birthdayCakeActive', true], ['breathActive', true],
+    ['mode', 'idle'],
+    ['isDragging', true],
+    ['isAirborne', true],
+    ['uiPaused', true],
+    ['chatState', 'thinking'],
+    ['typingTimer', 1],
+    ['birthdayCakeActive', true],
+    ['breathActive', true],
   ];
   for (const [field, value] of blockers) {
     const { pet } = makePet();
@@ -238,7 +247,11 @@ test('lunch break: between 12:30 and 13:30 a free pet naps with probability 0.45
     scripted(c.draws, 0.99);
     pet.update(1 / 60);
     if (c.want === 'bag') {
-      assert.equal(pet.poseBag.length, (c.pinned ? POSE_POOL_PINNED : POSE_POOL_FREE).length - 1, `${c.name}: from the bag`);
+      assert.equal(
+        pet.poseBag.length,
+        (c.pinned ? POSE_POOL_PINNED : POSE_POOL_FREE).length - 1,
+        `${c.name}: from the bag`,
+      );
     } else {
       assert.equal(pet.mode, c.want, c.name);
       assert.equal(pet.poseBag.length, 0, `${c.name}: the bag is untouched`);

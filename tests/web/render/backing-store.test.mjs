@@ -4,7 +4,8 @@ import { backingStoreRatio } from '../../../web/engine/render/backing-store.js';
 import { makePet } from '../engine/helpers.mjs';
 
 const chromium = 'Mozilla/5.0 (X11; Linux x86_64) AppleWebKit/537.36 (KHTML, like Gecko) Chrome/120.0 Safari/537.36';
-const edge = 'Mozilla/5.0 (Windows NT 10.0) AppleWebKit/537.36 (KHTML, like Gecko) Chrome/120.0 Safari/537.36 Edg/120.0';
+const edge =
+  'Mozilla/5.0 (Windows NT 10.0) AppleWebKit/537.36 (KHTML, like Gecko) Chrome/120.0 Safari/537.36 Edg/120.0';
 const webkit = 'Mozilla/5.0 (X11; Linux x86_64) AppleWebKit/605.1.15 (KHTML, like Gecko) Version/16.0 Safari/605.1.15';
 
 test('the backing-store ratio follows the engine and the window size', () => {
@@ -14,7 +15,11 @@ test('the backing-store ratio follows the engine and the window size', () => {
     { name: 'no reported ratio counts as 1', args: [undefined, chromium, 800, 600], want: 1 },
     { name: 'Edge is not limited like WebKit', args: [2, edge, 2560, 1440], want: 2 },
     { name: 'WebKit at ratio 2 stays at 1.35 on a small window', args: [2, webkit, 800, 600], want: 1.35 },
-    { name: 'WebKit keeps a large window near 2.2 megapixels', args: [2, webkit, 2560, 1440], want: Math.sqrt(2200000 / (2560 * 1440)) },
+    {
+      name: 'WebKit keeps a large window near 2.2 megapixels',
+      args: [2, webkit, 2560, 1440],
+      want: Math.sqrt(2200000 / (2560 * 1440)),
+    },
     { name: 'WebKit never goes above the reported ratio', args: [1, webkit, 640, 480], want: 1 },
     { name: 'a zero-sized window does not divide by zero', args: [2, webkit, 0, 0], want: 1.35 },
   ];

@@ -73,14 +73,21 @@ test('changed secrets are written on save, clearing one deletes it, and neither 
   store.save();
   store.state.aiApiKey = '';
   store.save();
-  assert.deepEqual(host.writes, [['feishuCaldavPass', 'pw-new'], ['aiApiKey', 'sk-new'], ['aiApiKey', '']]);
+  assert.deepEqual(host.writes, [
+    ['feishuCaldavPass', 'pw-new'],
+    ['aiApiKey', 'sk-new'],
+    ['aiApiKey', ''],
+  ]);
   const text = storage.getItem('tafu_pet_state_v3');
   assert.ok(!text.includes('sk-new') && !text.includes('pw-new'), 'no secret in the stored text');
 });
 
 test('a failing read counts as nothing stored and does not write', async () => {
   const writes = [];
-  const bridge = { readSecret: () => Promise.reject(new Error('keyring locked')), writeSecret: (...a) => writes.push(a) };
+  const bridge = {
+    readSecret: () => Promise.reject(new Error('keyring locked')),
+    writeSecret: (...a) => writes.push(a),
+  };
   const store = new StateStore(new MemoryStorage(), () => bridge);
   await store.loadSecrets();
   store.save();
@@ -106,11 +113,16 @@ test('loads the stored record, and a failing write keeps the values in memory', 
   store.state.eatenCount = 4;
   assert.doesNotThrow(() => store.save());
   assert.equal(store.state.eatenCount, 4);
-  const broken = new StateStore({ getItem: () => { throw new Error('SecurityError'); }, setItem() {} });
+  const broken = new StateStore({
+    getItem: () => {
+      throw new Error('SecurityError');
+    },
+    setItem() {},
+  });
   assert.equal(broken.state.hasUnboxed, false, 'unreadable storage gives a first launch');
 });
 
-test('the saved accessories are the engine\'s live map', () => {
+test("the saved accessories are the engine's live map", () => {
   const storage = new MemoryStorage({ tafu_pet_state_v3: '{"accessories":{"oldHat":true}}' });
   const store = new StateStore(storage);
   store.liveAccessories = { oldHat: true, scarf: false };

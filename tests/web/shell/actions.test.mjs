@@ -5,8 +5,16 @@ import { createActions, trayAction } from '../../../web/shell/actions.js';
 // An app whose parts record what the actions ask of them.
 function recordingApp() {
   const calls = [];
-  const note = (name) => (...args) => calls.push([name, ...args]);
-  const pet = { jr: { active: false }, enterJumpRope: note('enterJumpRope'), setMode: note('setMode'), isPinned: false };
+  const note =
+    (name) =>
+    (...args) =>
+      calls.push([name, ...args]);
+  const pet = {
+    jr: { active: false },
+    enterJumpRope: note('enterJumpRope'),
+    setMode: note('setMode'),
+    isPinned: false,
+  };
   const app = {
     pet,
     state: { jrBest: 3 },
@@ -14,7 +22,11 @@ function recordingApp() {
     dialogues: () => ({}),
     say: note('say'),
     sayLine: note('sayLine'),
-    panels: { togglePanel: note('togglePanel'), closeAllOverlaysExcept: note('closeAllOverlaysExcept'), openPanel: note('openPanel') },
+    panels: {
+      togglePanel: note('togglePanel'),
+      closeAllOverlaysExcept: note('closeAllOverlaysExcept'),
+      openPanel: note('openPanel'),
+    },
     desktop: { recallPet: note('recallPet'), triggerFeedFiles: note('triggerFeedFiles') },
   };
   return { app, calls };

@@ -1,6 +1,14 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { bubbleAnchor, jumpRopeAnchor, sideBarAnchor, dockAnchor, dockBox, ORACLE_BAR, QUICK_REPLY_BAR } from '../../../web/shell/anchoring.js';
+import {
+  bubbleAnchor,
+  jumpRopeAnchor,
+  sideBarAnchor,
+  dockAnchor,
+  dockBox,
+  ORACLE_BAR,
+  QUICK_REPLY_BAR,
+} from '../../../web/shell/anchoring.js';
 import { placeContextMenu, placeFlyout } from '../../../web/shell/menu-placement.js';
 
 const W = 1280;
@@ -32,7 +40,11 @@ test('a bubble over a pet clinging to an edge stays beside the head and inside t
 
 test('a bubble near the top is pushed down by its whole height; unmeasured sizes use defaults', () => {
   assert.equal(bubbleAnchor({ head: { x: 640, y: 40 }, S: 1, W, H, width: 200, height: 60 }).y, 78);
-  assert.deepEqual(bubbleAnchor({ head: { x: 5, y: 10 }, S: 1, W, H }), { x: 112, y: 56 }, 'width 200 and height 56 when unmeasured');
+  assert.deepEqual(
+    bubbleAnchor({ head: { x: 5, y: 10 }, S: 1, W, H }),
+    { x: 112, y: 56 },
+    'width 200 and height 56 when unmeasured',
+  );
   assert.equal(bubbleAnchor({ head: { x: 640, y: 2000 }, S: 1, W, H, width: 100, height: 30 }).y, H - 24);
 });
 
@@ -51,19 +63,47 @@ test('bars follow the pet and flip to its left near the right edge', () => {
 test('the dock is a row below the feet, or a column beside a clinging pet', () => {
   assert.deepEqual(dockAnchor({ petX: 640, petY: 790, S: 1, W, H }), { vertical: false, x: 640, y: 756 });
   assert.deepEqual(dockAnchor({ petX: 20, petY: 500, S: 1, W, H }), { vertical: false, x: 96, y: 518 });
-  assert.deepEqual(dockAnchor({ petX: 50, petY: 500, S: 1, W, H, clingSide: 'left' }), { vertical: true, x: 82, y: 470 });
-  assert.deepEqual(dockAnchor({ petX: 1230, petY: 60, S: 1, W, H, clingSide: 'right' }), { vertical: true, x: 1164, y: 96 });
+  assert.deepEqual(dockAnchor({ petX: 50, petY: 500, S: 1, W, H, clingSide: 'left' }), {
+    vertical: true,
+    x: 82,
+    y: 470,
+  });
+  assert.deepEqual(dockAnchor({ petX: 1230, petY: 60, S: 1, W, H, clingSide: 'right' }), {
+    vertical: true,
+    x: 1164,
+    y: 96,
+  });
 });
 
 test('the context menu stays 12 px inside the window and its pose flyout flips near the right edge', () => {
   const cases = [
     // [name, input, expected]
-    ['middle', { x: 400, y: 300, mw: 186, mh: 420, sw: 148, sh: 300, rowTop: 60 }, { left: 400, top: 300, flipLeft: false, flyoutOffset: -6 }],
-    ['bottom-right corner', { x: 1270, y: 790, mw: 186, mh: 420, sw: 148, sh: 470, rowTop: 60 }, { left: 1082, top: 368, flipLeft: true, flyoutOffset: -110 }],
-    ['top-left corner', { x: 2, y: 2, mw: 186, mh: 420, sw: 148, sh: 200, rowTop: 0 }, { left: 12, top: 12, flipLeft: false, flyoutOffset: 0 }],
+    [
+      'middle',
+      { x: 400, y: 300, mw: 186, mh: 420, sw: 148, sh: 300, rowTop: 60 },
+      { left: 400, top: 300, flipLeft: false, flyoutOffset: -6 },
+    ],
+    [
+      'bottom-right corner',
+      { x: 1270, y: 790, mw: 186, mh: 420, sw: 148, sh: 470, rowTop: 60 },
+      { left: 1082, top: 368, flipLeft: true, flyoutOffset: -110 },
+    ],
+    [
+      'top-left corner',
+      { x: 2, y: 2, mw: 186, mh: 420, sw: 148, sh: 200, rowTop: 0 },
+      { left: 12, top: 12, flipLeft: false, flyoutOffset: 0 },
+    ],
     ['unmeasured', { x: 1200, y: 700, rowTop: 0 }, { left: 1076, top: 528, flipLeft: true, flyoutOffset: -100 }],
-    ['just room on the right', { x: 930, y: 100, mw: 186, mh: 300, sw: 148, sh: 100, rowTop: 40 }, { left: 930, top: 100, flipLeft: false, flyoutOffset: -6 }],
-    ['one pixel short', { x: 931, y: 100, mw: 186, mh: 300, sw: 148, sh: 100, rowTop: 40 }, { left: 931, top: 100, flipLeft: true, flyoutOffset: -6 }],
+    [
+      'just room on the right',
+      { x: 930, y: 100, mw: 186, mh: 300, sw: 148, sh: 100, rowTop: 40 },
+      { left: 930, top: 100, flipLeft: false, flyoutOffset: -6 },
+    ],
+    [
+      'one pixel short',
+      { x: 931, y: 100, mw: 186, mh: 300, sw: 148, sh: 100, rowTop: 40 },
+      { left: 931, top: 100, flipLeft: true, flyoutOffset: -6 },
+    ],
   ];
   for (const [name, input, expected] of cases) assert.deepEqual(placeContextMenu({ W, H, ...input }), expected, name);
 });
@@ -73,8 +113,16 @@ test('the whole dock stays inside the window, however long it is', () => {
     // [name, pet, dock length]
     ['a full row near the left edge', { petX: 30, petY: 790, S: 0.68 }, 10 * 34 + 9 * 8],
     ['a full row near the right edge', { petX: 1270, petY: 790, S: 0.68 }, 10 * 34 + 9 * 8],
-    ['a long column beside a pet clinging high on the left', { petX: 20, petY: 60, S: 0.68, clingSide: 'left' }, 10 * 34 + 9 * 8],
-    ['a long column beside a pet clinging low on the right', { petX: 1260, petY: 795, S: 1.3, clingSide: 'right' }, 10 * 34 + 9 * 8],
+    [
+      'a long column beside a pet clinging high on the left',
+      { petX: 20, petY: 60, S: 0.68, clingSide: 'left' },
+      10 * 34 + 9 * 8,
+    ],
+    [
+      'a long column beside a pet clinging low on the right',
+      { petX: 1260, petY: 795, S: 1.3, clingSide: 'right' },
+      10 * 34 + 9 * 8,
+    ],
   ];
   for (const [name, p, length] of cases) {
     const box = dockBox(dockAnchor({ ...p, W, H, length }), length, 34);
@@ -83,7 +131,12 @@ test('the whole dock stays inside the window, however long it is', () => {
 });
 
 test('a bubble over a clinging pet keeps clear of the dock column', () => {
-  for (const [side, S] of [['left', 0.68], ['right', 0.68], ['left', 1.3], ['right', 1.3]]) {
+  for (const [side, S] of [
+    ['left', 0.68],
+    ['right', 0.68],
+    ['left', 1.3],
+    ['right', 1.3],
+  ]) {
     const petY = 500;
     const headX = side === 'left' ? 34 * S : W - 34 * S;
     const length = 6 * 34 + 5 * 8;
@@ -92,7 +145,11 @@ test('a bubble over a clinging pet keeps clear of the dock column', () => {
     const height = 60;
     const at = bubbleAnchor({ head: { x: headX, y: petY - 62 * S }, S, W, H, clingSide: side, width, height, avoid });
     const bubble = { left: at.x - width / 2, right: at.x + width / 2, top: at.y - height, bottom: at.y };
-    const apart = bubble.right <= avoid.left || bubble.left >= avoid.right || bubble.bottom <= avoid.top || bubble.top >= avoid.bottom;
+    const apart =
+      bubble.right <= avoid.left ||
+      bubble.left >= avoid.right ||
+      bubble.bottom <= avoid.top ||
+      bubble.top >= avoid.bottom;
     assert.ok(apart, `${side} edge, S ${S}: bubble ${JSON.stringify(bubble)} over the dock ${JSON.stringify(avoid)}`);
     assert.ok(bubble.left >= 0 && bubble.right <= W, `${side} edge, S ${S}: inside the window`);
   }
@@ -100,15 +157,31 @@ test('a bubble over a clinging pet keeps clear of the dock column', () => {
 
 test('side bars stay 16 px inside the window on both sides', () => {
   assert.equal(sideBarAnchor({ petX: -200, petY: 500, S: 1, W, H, width: 250, ...ORACLE_BAR }).x, 16);
-  assert.equal(sideBarAnchor({ petX: 200, petY: 500, S: 1, W: 400, H, width: 250, ...ORACLE_BAR }).x, 16, 'no room on either side');
+  assert.equal(
+    sideBarAnchor({ petX: 200, petY: 500, S: 1, W: 400, H, width: 250, ...ORACLE_BAR }).x,
+    16,
+    'no room on either side',
+  );
 });
 
 test('every flyout flips near the right edge and stays inside vertically', () => {
   const cases = [
     // [name, input, expected]
-    ['room on the right', { left: 400, top: 300, mw: 186, sw: 148, sh: 150, rowTop: 120 }, { flipLeft: false, flyoutOffset: -6 }],
-    ['near the right edge', { left: 1082, top: 300, mw: 186, sw: 148, sh: 150, rowTop: 120 }, { flipLeft: true, flyoutOffset: -6 }],
-    ['low in the window', { left: 400, top: 368, mw: 186, sw: 148, sh: 150, rowTop: 380 }, { flipLeft: false, flyoutOffset: -110 }],
+    [
+      'room on the right',
+      { left: 400, top: 300, mw: 186, sw: 148, sh: 150, rowTop: 120 },
+      { flipLeft: false, flyoutOffset: -6 },
+    ],
+    [
+      'near the right edge',
+      { left: 1082, top: 300, mw: 186, sw: 148, sh: 150, rowTop: 120 },
+      { flipLeft: true, flyoutOffset: -6 },
+    ],
+    [
+      'low in the window',
+      { left: 400, top: 368, mw: 186, sw: 148, sh: 150, rowTop: 380 },
+      { flipLeft: false, flyoutOffset: -110 },
+    ],
   ];
   for (const [name, input, expected] of cases) assert.deepEqual(placeFlyout({ W, H, ...input }), expected, name);
 });

@@ -57,8 +57,15 @@ test('commands go out with their argument records', async () => {
 test('failures come back as the documented records, or are swallowed', async () => {
   const reject = () => Promise.reject('boom');
   const raw = fakeRaw({
-    http_request: reject, sync_feishu_caldav: reject, read_secret: reject, write_secret: reject, set_ignore_mouse: reject,
-    quit_app: () => { throw new Error('sync throw'); }, perform_self_update: () => Promise.reject('下载失败'),
+    http_request: reject,
+    sync_feishu_caldav: reject,
+    read_secret: reject,
+    write_secret: reject,
+    set_ignore_mouse: reject,
+    quit_app: () => {
+      throw new Error('sync throw');
+    },
+    perform_self_update: () => Promise.reject('下载失败'),
   });
   const d = buildDesktopBridge(raw);
   assert.deepEqual(await d.httpRequest({ url: 'x' }), { ok: false, status: 0, text: '', error: 'boom' });
@@ -67,7 +74,11 @@ test('failures come back as the documented records, or are swallowed', async () 
   await d.writeSecret('aiApiKey', 'v');
   await d.setIgnoreMouse(true);
   await d.quitApp();
-  await assert.rejects(d.performSelfUpdate('https://x/setup.exe'), (e) => e === '下载失败', 'update failures reach the caller');
+  await assert.rejects(
+    d.performSelfUpdate('https://x/setup.exe'),
+    (e) => e === '下载失败',
+    'update failures reach the caller',
+  );
 });
 
 test('readSecret answers the stored text, "" for anything else', async () => {

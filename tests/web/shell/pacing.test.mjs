@@ -5,9 +5,25 @@ import { FrameLoop } from '../../../web/shell/FrameLoop.js';
 
 // A pet at rest: nothing moves.
 const calmPet = (extra = {}) => ({
-  REST_NECK: 66, isDragging: false, isAirborne: false, isWalking: false, isHovered: false, isTalking: false,
-  jr: { active: false }, eatAnimTimer: 0, inkBlots: [], confetti: [], lieBlend: 0, boxBlend: 1, danceBlend: 0,
-  poseBlend: 1, jumpOffset: 0, mode: 'walk', headOffX: 0, headOffY: -66, ...extra,
+  REST_NECK: 66,
+  isDragging: false,
+  isAirborne: false,
+  isWalking: false,
+  isHovered: false,
+  isTalking: false,
+  jr: { active: false },
+  eatAnimTimer: 0,
+  inkBlots: [],
+  confetti: [],
+  lieBlend: 0,
+  boxBlend: 1,
+  danceBlend: 0,
+  poseBlend: 1,
+  jumpOffset: 0,
+  mode: 'walk',
+  headOffX: 0,
+  headOffY: -66,
+  ...extra,
 });
 
 test('each active condition makes the frame active; its near miss does not', () => {
@@ -51,13 +67,22 @@ test('minimum intervals: active, calm, sleeping', () => {
   assert.equal(minFrameInterval(calmPet(), true), 0.0155);
   assert.equal(minFrameInterval(calmPet(), false), 0.032);
   assert.equal(minFrameInterval(calmPet({ mode: 'sleep' }), false), 0.064);
-  assert.equal(minFrameInterval(calmPet({ mode: 'sleep' }), true), 0.0155, 'a sleeping pet being hovered runs at full rate');
+  assert.equal(
+    minFrameInterval(calmPet({ mode: 'sleep' }), true),
+    0.0155,
+    'a sleeping pet being hovered runs at full rate',
+  );
 });
 
 // Drives the loop with frames every `frameMs` for `ms` and counts processed ones.
 function runLoop(pet, { frameMs = 1000 / 60, ms = 1000, start = 0 } = {}) {
   const frames = [];
-  const loop = new FrameLoop({ pet, raf: (cb) => frames.push(cb), now: () => start, viewport: () => ({ W: 1280, H: 800 }) });
+  const loop = new FrameLoop({
+    pet,
+    raf: (cb) => frames.push(cb),
+    now: () => start,
+    viewport: () => ({ W: 1280, H: 800 }),
+  });
   loop.start();
   for (let t = start + frameMs; t <= start + ms + 1e-9; t += frameMs) frames.shift()(t);
   return loop;
@@ -66,7 +91,12 @@ function runLoop(pet, { frameMs = 1000 / 60, ms = 1000, start = 0 } = {}) {
 test('the loop steps about 60, 30 and 15 times a second on a 60 Hz display', () => {
   const stepping = (extra) => {
     const dts = [];
-    const pet = calmPet({ ...extra, update: (dt) => dts.push(dt), render() {}, getHeadWorldPos: () => ({ x: 0, y: 0 }) });
+    const pet = calmPet({
+      ...extra,
+      update: (dt) => dts.push(dt),
+      render() {},
+      getHeadWorldPos: () => ({ x: 0, y: 0 }),
+    });
     runLoop(pet);
     return dts.length;
   };
@@ -79,10 +109,18 @@ test('after a long gap the next step is 0.05 s, not the whole gap', () => {
   const dts = [];
   const pet = calmPet({ update: (dt) => dts.push(dt), render() {} });
   const frames = [];
-  const loop = new FrameLoop({ pet, raf: (cb) => frames.push(cb), now: () => 0, viewport: () => ({ W: 1280, H: 800 }) });
+  const loop = new FrameLoop({
+    pet,
+    raf: (cb) => frames.push(cb),
+    now: () => 0,
+    viewport: () => ({ W: 1280, H: 800 }),
+  });
   loop.start();
   frames.shift()(5000);
   frames.shift()(5033);
-  assert.deepEqual(dts.map((d) => +d.toFixed(3)), [0.05, 0.033]);
+  assert.deepEqual(
+    dts.map((d) => +d.toFixed(3)),
+    [0.05, 0.033],
+  );
   assert.equal(loop.lastTs, 5033);
 });

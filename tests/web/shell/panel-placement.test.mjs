@@ -8,7 +8,7 @@ const H = 800;
 const corner = ({ left, top }) => [left, top];
 const pet = (x, y, S = 1, clingSide = null) => ({ petX: x, petY: y, S, W, H, clingSide });
 
-test('a panel goes to the pet\'s right, or its left when there is no room, inside the window', () => {
+test("a panel goes to the pet's right, or its left when there is no room, inside the window", () => {
   const cases = [
     // [name, pet, panel size, expected left/top]
     ['right of the pet', pet(400, 790), [316, 420], [490, 364]],
@@ -39,7 +39,10 @@ test('a panel beside the pet keeps clear of the dock', () => {
     const box = { left: at.left, top: at.top, right: at.left + width, bottom: at.top + Math.min(height, H - 32) };
     const apart = box.right <= dock.left || box.left >= dock.right || box.bottom <= dock.top || box.top >= dock.bottom;
     assert.ok(apart, `${name}: panel ${JSON.stringify(box)} covers the dock ${JSON.stringify(dock)}`);
-    assert.ok(box.left >= 16 && box.top >= 16 && box.right <= W - 16 && box.bottom <= H - 16, `${name}: inside the window`);
+    assert.ok(
+      box.left >= 16 && box.top >= 16 && box.right <= W - 16 && box.bottom <= H - 16,
+      `${name}: inside the window`,
+    );
   }
 });
 

@@ -3,11 +3,41 @@ import assert from 'node:assert/strict';
 import { parseState, serializeState, defaultState, STORAGE_KEY } from '../../../web/shell/state.js';
 
 const ORDER = [
-  'userName', 'hasUnboxed', 'scale', 'patrolMode', 'hoverMenu', 'autoChat', 'typingReact', 'soundEnabled', 'jrBest',
-  'eatenCount', 'pomoMinutes', 'feishuCaldavUser', 'birthMonth', 'birthDay', 'city', 'fortuneLastDate', 'fortuneCache',
-  'aiProvider', 'aiBaseUrl', 'aiModel', 'userMemories', 'lastProactiveChatTs', 'dailyRandomOutfit',
-  'lastRandomOutfitDate', 'offworkEnabled', 'offworkTime', 'lastOffworkDate', 'lastFridayEggDate',
-  'lastBirthdayEggDate', 'isLiraeMama', 'ambientVolume', 'dockIcons', 'customReminders', 'accessories', 'todos',
+  'userName',
+  'hasUnboxed',
+  'scale',
+  'patrolMode',
+  'hoverMenu',
+  'autoChat',
+  'typingReact',
+  'soundEnabled',
+  'jrBest',
+  'eatenCount',
+  'pomoMinutes',
+  'feishuCaldavUser',
+  'birthMonth',
+  'birthDay',
+  'city',
+  'fortuneLastDate',
+  'fortuneCache',
+  'aiProvider',
+  'aiBaseUrl',
+  'aiModel',
+  'userMemories',
+  'lastProactiveChatTs',
+  'dailyRandomOutfit',
+  'lastRandomOutfitDate',
+  'offworkEnabled',
+  'offworkTime',
+  'lastOffworkDate',
+  'lastFridayEggDate',
+  'lastBirthdayEggDate',
+  'isLiraeMama',
+  'ambientVolume',
+  'dockIcons',
+  'customReminders',
+  'accessories',
+  'todos',
 ];
 const SIX_ICONS = ['chat', 'voice', 'pin', 'wardrobe', 'assistant', 'settings'];
 
@@ -46,10 +76,17 @@ test('unparsable or non-object text gives a first launch', () => {
   const d = defaultState();
   assert.equal(d.hasUnboxed, false);
   assert.equal(d.customReminders.length, 6);
-  assert.deepEqual(d.customReminders.map((r) => [r.id, r.type, r.time ?? r.minutes, r.enabled]), [
-    [1, 'daily', '09:30', true], [2, 'daily', '12:30', true], [3, 'daily', '13:30', true], [4, 'daily', '19:30', true],
-    [5, 'interval', 45, true], [6, 'interval', 60, true],
-  ]);
+  assert.deepEqual(
+    d.customReminders.map((r) => [r.id, r.type, r.time ?? r.minutes, r.enabled]),
+    [
+      [1, 'daily', '09:30', true],
+      [2, 'daily', '12:30', true],
+      [3, 'daily', '13:30', true],
+      [4, 'daily', '19:30', true],
+      [5, 'interval', 45, true],
+      [6, 'interval', 60, true],
+    ],
+  );
   assert.ok(d.customReminders[0].text.startsWith('开工啦！') && d.customReminders[0].text.endsWith('～'));
   assert.deepEqual(d.todos, [
     { id: 1, text: '右键固定双脚，把塔芙头拉超长', done: false },
@@ -108,7 +145,11 @@ test('saving writes isLiraeMama strictly and accessories from the engine map', (
   const stored = JSON.parse(serializeState(s, { scarf: true, extra: true }));
   assert.equal(stored.isLiraeMama, true, 'written as a boolean, not as 1');
   assert.deepEqual(stored.accessories, { scarf: true, extra: true });
-  assert.deepEqual(JSON.parse(serializeState(s)).accessories, { crown: true }, 'the record\'s own map without an engine');
+  assert.deepEqual(
+    JSON.parse(serializeState(s)).accessories,
+    { crown: true },
+    "the record's own map without an engine",
+  );
 });
 
 test('the user name loads as text', () => {

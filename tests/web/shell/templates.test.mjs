@@ -27,16 +27,24 @@ test('names in templates', () => {
     ['$&$1', false, false, '{name}!', '$&$1!'],
   ];
   for (const [userName, isLiraeMama, maid, template, expected] of cases) {
-    assert.equal(fillName(template, { userName, isLiraeMama }, maid), expected, `${userName}/${isLiraeMama}/${maid}: ${template}`);
+    assert.equal(
+      fillName(template, { userName, isLiraeMama }, maid),
+      expected,
+      `${userName}/${isLiraeMama}/${maid}: ${template}`,
+    );
   }
   assert.equal(displayName({ userName: '小林', isLiraeMama: 1 }, false), '小林', 'only a true flag makes the creator');
   assert.equal(fillName(undefined, { userName: 'x' }, false), '', 'a missing template says nothing');
   for (const userName of [42, null, ['x'], { a: 1 }]) {
-    assert.equal(fillName('{name}主人，{name}', { userName }, true), '朋友主人，朋友主人', `a name of another kind (${JSON.stringify(userName)}) is the default`);
+    assert.equal(
+      fillName('{name}主人，{name}', { userName }, true),
+      '朋友主人，朋友主人',
+      `a name of another kind (${JSON.stringify(userName)}) is the default`,
+    );
   }
 });
 
-test('only the template\'s own placeholders are filled, never text filled in', () => {
+test("only the template's own placeholders are filled, never text filled in", () => {
   const state = { userName: '小林' };
   const cases = [
     // [template, values, expected]
@@ -45,8 +53,13 @@ test('only the template\'s own placeholders are filled, never text filled in', (
     ['{name} {unknown}', null, '小林 {unknown}'],
     ['{best} 下', { best: 0 }, '0 下'],
   ];
-  for (const [template, values, expected] of cases) assert.equal(fillName(template, state, false, values), expected, template);
-  assert.equal(fillName('{name}好', { userName: '{name}' }, false), '{name}好', 'a user name holding a placeholder stays as typed');
+  for (const [template, values, expected] of cases)
+    assert.equal(fillName(template, state, false, values), expected, template);
+  assert.equal(
+    fillName('{name}好', { userName: '{name}' }, false),
+    '{name}好',
+    'a user name holding a placeholder stays as typed',
+  );
 });
 
 test('other placeholders fill their first occurrence only, as text', () => {
@@ -56,18 +69,37 @@ test('other placeholders fill their first occurrence only, as text', () => {
 
 test('pick takes a uniformly random element', () => {
   const list = ['a', 'b', 'c', 'd'];
-  assert.equal(pick(list, () => 0), 'a');
-  assert.equal(pick(list, () => 0.999999), 'd');
-  assert.equal(pick(list, () => 0.5), 'c');
-  assert.equal(pick([], () => 0), undefined);
+  assert.equal(
+    pick(list, () => 0),
+    'a',
+  );
+  assert.equal(
+    pick(list, () => 0.999999),
+    'd',
+  );
+  assert.equal(
+    pick(list, () => 0.5),
+    'c',
+  );
+  assert.equal(
+    pick([], () => 0),
+    undefined,
+  );
   assert.equal(pick(undefined), undefined);
 });
 
 test('shuffle is Fisher–Yates from the last index down', () => {
   // With random() always 0 every element i swaps with element 0, from the end.
-  assert.deepEqual(shuffle([1, 2, 3, 4], () => 0), [2, 3, 4, 1]);
+  assert.deepEqual(
+    shuffle([1, 2, 3, 4], () => 0),
+    [2, 3, 4, 1],
+  );
   const many = shuffle([...Array(50).keys()], seeded(7));
-  assert.deepEqual([...many].sort((a, b) => a - b), [...Array(50).keys()], 'a permutation');
+  assert.deepEqual(
+    [...many].sort((a, b) => a - b),
+    [...Array(50).keys()],
+    'a permutation',
+  );
 });
 
 test('the idle bag says every line once before any repeats', () => {

@@ -56,7 +56,12 @@ function buildShapes() {
 
   // Comic anger mark: four arcs bulging towards the centre.
   const anger = new Path2D();
-  for (const [qx, qy] of [[1, 1], [1, -1], [-1, 1], [-1, -1]]) {
+  for (const [qx, qy] of [
+    [1, 1],
+    [1, -1],
+    [-1, 1],
+    [-1, -1],
+  ]) {
     anger.moveTo(2 * qx, 4 * qy);
     anger.quadraticCurveTo(1 * qx, 1 * qy, 4 * qx, 2 * qy);
   }
@@ -123,7 +128,18 @@ function cryGradient(ctx) {
 }
 
 function defaultExpr() {
-  return { lidLeft: 0, lidRight: 0, lidTilt: 0, pupilX: 0, pupilY: 0, pupilScale: 1, mouthOpen: 0, mouthSmile: 0, mouthPuff: 0, eyeScale: 1 };
+  return {
+    lidLeft: 0,
+    lidRight: 0,
+    lidTilt: 0,
+    pupilX: 0,
+    pupilY: 0,
+    pupilScale: 1,
+    mouthOpen: 0,
+    mouthSmile: 0,
+    mouthPuff: 0,
+    eyeScale: 1,
+  };
 }
 const restExpr = defaultExpr();
 

@@ -8,7 +8,8 @@ const SPINE_SAMPLES = 21;
 /** A spine record with its samples allocated once; computeElasticSpine refills it every frame. */
 function createSpine() {
   const samples = [];
-  for (let i = 0; i < SPINE_SAMPLES; i++) samples.push({ t: i / (SPINE_SAMPLES - 1), x: 0, y: 0, nx: 1, ny: 0, angle: 0, w: 0 });
+  for (let i = 0; i < SPINE_SAMPLES; i++)
+    samples.push({ t: i / (SPINE_SAMPLES - 1), x: 0, y: 0, nx: 1, ny: 0, angle: 0, w: 0 });
   return { halfBase: 0, samples };
 }
 

@@ -12,7 +12,13 @@ export function liftedTentacles(pet) {
   if (pet.isDragging || pet.isAirborne) return 0;
   const mode = pet.mode;
   if ((pet.typingBlend || 0) > 0.35) return 3;
-  if (mode === 'skeptical' || mode === 'heart' || mode === 'fortuneBox' || pet.sticksMonkOverride || jumpRopeActive(pet)) {
+  if (
+    mode === 'skeptical' ||
+    mode === 'heart' ||
+    mode === 'fortuneBox' ||
+    pet.sticksMonkOverride ||
+    jumpRopeActive(pet)
+  ) {
     return 3;
   }
   if (mode === 'offwork' || pet.chatState === 'thinking') return 2;
