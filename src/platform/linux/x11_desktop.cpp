@@ -85,7 +85,13 @@ class X11KeyProbe : public KeyProbe {
   }
   bool ok() const { return selected_; }
 
-  bool take_key_pressed() override {
+  bool take_key_pressed() override { return read_events(); }
+  // The server queues every selected event for this connection until it is read.
+  void drop_keys() override { read_events(); }
+
+ private:
+  // Reads every event that has arrived; whether a typing key went down among them.
+  bool read_events() {
     bool pressed = false;
     Display* display = x_.get();
     while (XPending(display) > 0) {
@@ -108,7 +114,6 @@ class X11KeyProbe : public KeyProbe {
     return pressed;
   }
 
- private:
   // Marks the keycodes that carry a typing symbol in the first two groups, unshifted or shifted.
   void read_keymap() {
     typing_.fill(false);
