@@ -152,8 +152,12 @@ class Fetch {
     for (const std::string& match : href_pattern().all_groups(answer)) {
       if (out.size() >= kMaxMultigetEvents) break;
       std::string href = trim(match);
-      if (href.empty() || comparable(res(href)) == comparable(calendar)) continue;
-      if (std::find(out.begin(), out.end(), href) == out.end()) out.push_back(href);
+      if (href.empty()) continue;
+      // The same event may be listed again in another form: it keeps the place it took first.
+      std::string address = comparable(res(href));
+      if (address == comparable(calendar)) continue;
+      if (std::none_of(out.begin(), out.end(), [&](const auto& h) { return comparable(res(h)) == address; }))
+        out.push_back(href);
     }
     return out;
   }

@@ -35,20 +35,30 @@ bool is_managed_header(std::string_view name) {
   return std::any_of(std::begin(managed), std::end(managed), [&](const char* m) { return n == m; });
 }
 
+// Methods are case-sensitive: servers refuse "post" for POST. The standard ones go in upper case,
+// as the page means them; any other goes as written.
+std::string method_to_send(std::string_view method) {
+  static const char* const standard[] = {"GET", "POST", "PUT", "DELETE", "PATCH", "HEAD", "OPTIONS"};
+  std::string upper(method);
+  for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  bool is_standard = std::any_of(std::begin(standard), std::end(standard), [&](const char* m) { return upper == m; });
+  return is_standard ? upper : std::string(method);
+}
+
 }  // namespace
 
 std::optional<HttpExchange> relay_exchange(const HttpRequest& request) {
   if (!is_http_url(request.url) || has_line_break_or_nul(request.url) || !is_token(request.method)) return std::nullopt;
   HttpExchange exchange;
   exchange.url = request.url;
-  exchange.method = request.method;
+  exchange.method = method_to_send(request.method);
   exchange.timeout = kRelayTimeout;
   for (const auto& [name, value] : request.headers) {
     // A header that could not be sent as given is skipped; the others still go.
     if (!is_token(name) || has_line_break_or_nul(value) || is_managed_header(name)) continue;
     exchange.headers.emplace_back(lower(name) == "content-type" ? "Content-Type" : name, value);
   }
-  if (request.body && !request.body->empty() && lower(request.method) != "get") exchange.body = request.body;
+  if (request.body && !request.body->empty() && exchange.method != "GET") exchange.body = request.body;
   return exchange;
 }
 

@@ -40,6 +40,9 @@ class KeyProbe {
   // Whether a typing key (Backspace, Enter, Space, a top-row digit, a letter) was pressed since the
   // previous call; the call clears it. Which key it was is never kept.
   virtual bool take_key_pressed() = 0;
+  // Reads and drops whatever arrived since the previous call, so that nothing piles up unread
+  // while no one is to be told of keys.
+  virtual void drop_keys() = 0;
 };
 
 struct ForegroundWindow {

@@ -27,7 +27,11 @@ void HitTestCycle::run() {
 }
 
 void KeyCycle::run() {
-  if (hidden_->load()) return;
+  if (hidden_->load()) {
+    // Keys typed while hidden are never reported, not even once the pet shows again.
+    probe_.drop_keys();
+    return;
+  }
   if (probe_.take_key_pressed()) call_hook(platform_, global_key_script());
 }
 

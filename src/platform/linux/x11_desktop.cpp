@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/linux/linux_platform.h"
+#include "platform/linux/x11_frame.h"
 #include "platform/linux/x11_keys.h"
 #include "platform/linux/x11_properties.h"
 
@@ -85,7 +86,13 @@ class X11KeyProbe : public KeyProbe {
   }
   bool ok() const { return selected_; }
 
-  bool take_key_pressed() override {
+  bool take_key_pressed() override { return read_events(); }
+  // The server queues every selected event for this connection until it is read.
+  void drop_keys() override { read_events(); }
+
+ private:
+  // Reads every event that has arrived; whether a typing key went down among them.
+  bool read_events() {
     bool pressed = false;
     Display* display = x_.get();
     while (XPending(display) > 0) {
@@ -108,7 +115,6 @@ class X11KeyProbe : public KeyProbe {
     return pressed;
   }
 
- private:
   // Marks the keycodes that carry a typing symbol in the first two groups, unshifted or shifted.
   void read_keymap() {
     typing_.fill(false);
@@ -137,6 +143,7 @@ class X11ForegroundProbe : public ForegroundProbe {
     active_window_ = XInternAtom(d, "_NET_ACTIVE_WINDOW", False);
     wm_pid_ = XInternAtom(d, "_NET_WM_PID", False);
     frame_extents_ = XInternAtom(d, "_NET_FRAME_EXTENTS", False);
+    gtk_frame_extents_ = XInternAtom(d, "_GTK_FRAME_EXTENTS", False);
     wm_state_ = XInternAtom(d, "_NET_WM_STATE", False);
     state_hidden_ = XInternAtom(d, "_NET_WM_STATE_HIDDEN", False);
     int event = 0, error = 0;
@@ -144,7 +151,7 @@ class X11ForegroundProbe : public ForegroundProbe {
   }
   bool ok() const { return x_.get() != nullptr; }
 
-  // Five round trips while the same window stays in front, which is most of the time.
+  // Six round trips while the same window stays in front, which is most of the time.
   std::optional<ForegroundWindow> foreground() override {
     Display* d = x_.get();
     auto active = numbers_property(d, x_.root(), active_window_, XA_WINDOW, 1);
@@ -163,15 +170,9 @@ class X11ForegroundProbe : public ForegroundProbe {
     // Minimized windows are hidden (EWMH); the manager that names the active window follows EWMH.
     out.shown = !has_state(window, state_hidden_);
     int b = static_cast<int>(border);
-    Rect outer{left - b, top - b, static_cast<int>(width) + 2 * b, static_cast<int>(height) + 2 * b};
-    // The window manager's frame (title bar, borders) belongs to the window the user sees.
-    auto extents = numbers_property(d, window, frame_extents_, XA_CARDINAL, 4);
-    if (extents.size() == 4) {
-      int l = static_cast<int>(extents[0]), r = static_cast<int>(extents[1]);
-      int t = static_cast<int>(extents[2]), bottom = static_cast<int>(extents[3]);
-      outer = {outer.x - l, outer.y - t, outer.width + l + r, outer.height + t + bottom};
-    }
-    out.outer = outer;
+    Rect client{left - b, top - b, static_cast<int>(width) + 2 * b, static_cast<int>(height) + 2 * b};
+    out.outer = visible_frame(client, numbers_property(d, window, frame_extents_, XA_CARDINAL, 4),
+                              numbers_property(d, window, gtk_frame_extents_, XA_CARDINAL, 4));
     return out;
   }
   std::optional<OverlayPlacement> overlay() override { return read_overlay(x_, overlay_); }
@@ -204,7 +205,8 @@ class X11ForegroundProbe : public ForegroundProbe {
 
   Connection x_;
   OverlayHandle overlay_;
-  Atom active_window_ = None, wm_pid_ = None, frame_extents_ = None, wm_state_ = None, state_hidden_ = None;
+  Atom active_window_ = None, wm_pid_ = None, frame_extents_ = None, gtk_frame_extents_ = None, wm_state_ = None,
+       state_hidden_ = None;
   bool has_xres_ = false;
   Window owner_of_ = None;
   std::int64_t owner_ = 0;

@@ -104,6 +104,30 @@ export async function startDesktop({ width = 1280, height = 800, compositor = tr
   }
 }
 
+/**
+ * A D-Bus session bus of its own, for a test that must not meet the names, services and
+ * registrations that the tests before it left on the session's bus. Pass `env` to its clients.
+ */
+export async function startSessionBus() {
+  const daemon = spawn('dbus-daemon', ['--session', '--nofork', '--print-address=1'], { stdio: ['ignore', 'pipe', 'ignore'] });
+  const address = await new Promise((resolve, reject) => {
+    let out = '';
+    const timer = setTimeout(() => reject(new Error('timed out waiting for dbus-daemon')), 10000);
+    daemon.stdout.on('data', (d) => {
+      out += d;
+      if (out.includes('\n')) (clearTimeout(timer), resolve(out.trim()));
+    });
+    daemon.on('exit', () => (clearTimeout(timer), reject(new Error('dbus-daemon exited'))));
+  });
+  return {
+    env: { DBUS_SESSION_BUS_ADDRESS: address },
+    async stop() {
+      daemon.kill('SIGTERM');
+      await sleep(100);
+    },
+  };
+}
+
 /** The pixel (r, g, b) of the composited screen at (x, y). */
 export async function screenPixel(desktop, x, y) {
   const out = await desktop.x('import', '-window', 'root', '-crop', `1x1+${x}+${y}`, '-depth', '8', 'rgb:-');

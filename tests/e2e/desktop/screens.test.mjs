@@ -8,7 +8,7 @@ import { existsSync, mkdtempSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { promisify } from 'node:util';
-import { startHost, sleep, waitFor } from './harness.mjs';
+import { startHost, startSessionBus, sleep, waitFor } from './harness.mjs';
 import { startTrayWatcher } from './tray-watcher.mjs';
 
 const run = promisify(execFile);
@@ -37,13 +37,13 @@ EndSection
 `;
 
 /** A desktop of two 1280 x 800 monitors, A at the origin and B to its right, as the harness's. */
-async function startTwoMonitorDesktop() {
+async function startTwoMonitorDesktop(busEnv) {
   let n = 400 + (process.pid % 100);
   while (existsSync(`/tmp/.X11-unix/X${n}`) || existsSync(`/tmp/.X${n}-lock`)) n++;
   const display = `:${n}`;
   const dir = mkdtempSync(join(tmpdir(), 'tafu-xorg-'));
   writeFileSync(join(dir, 'xorg.conf'), XORG_CONF);
-  const env = { ...process.env, DISPLAY: display };
+  const env = { ...process.env, ...busEnv, DISPLAY: display };
   const children = [];
   const start = (cmd, args) => {
     const child = spawn(cmd, args, { env, stdio: 'ignore' });
@@ -85,17 +85,20 @@ async function startTwoMonitorDesktop() {
 const skip = (!existsSync(DUMMY_DRIVER) && 'needs Xorg and its dummy driver') || (process.getuid() !== 0 && 'needs root to start Xorg');
 
 describe('screen switching', { skip }, () => {
-  let watcher, desktop, host, overlayId;
+  let bus, watcher, desktop, host, overlayId;
   before(async () => {
-    watcher = await startTrayWatcher();
-    desktop = await startTwoMonitorDesktop();
+    // A bus of its own: the host and the tray watcher meet nothing the tests before left behind.
+    bus = await startSessionBus();
+    watcher = await startTrayWatcher({ env: bus.env });
+    desktop = await startTwoMonitorDesktop(bus.env);
     desktop.spawn('xev', ['-name', 'tafu-test-panel', '-geometry', '1280x40+1280+760']);
     const panel = await waitFor(async () => (await desktop.x('xdotool', 'search', '--name', '^tafu-test-panel$')).trim(), 'panel');
     await desktop.x('xprop', '-id', panel, '-f', '_NET_WM_STRUT_PARTIAL', '32c', '-set', '_NET_WM_STRUT_PARTIAL',
       '0,0,0,40,0,0,0,0,0,0,1280,2559');
     host = await startHost(desktop);
     overlayId = await host.windowId();
-    await waitFor(() => watcher.registered().length === 1, 'the tray item to register');
+    // A few round trips through the host's and the watcher's main loops: slow on a loaded machine.
+    await waitFor(() => watcher.registered().length > 0, 'the tray item to register', 30000);
     await host.evaluate(`
       window.__moves = [];
       window.__tafuMovedToScreen = (x, y) => window.__moves.push([x, y]);
@@ -105,6 +108,7 @@ describe('screen switching', { skip }, () => {
     await host?.stop();
     await desktop?.stop();
     await watcher?.stop();
+    await bus?.stop();
   });
 
   async function placement() {

@@ -8,8 +8,9 @@ import { waitFor } from './harness.mjs';
 
 const script = join(dirname(fileURLToPath(import.meta.url)), 'tray-watcher.py');
 
-export async function startTrayWatcher() {
-  const child = spawn('/usr/bin/python3', [script], { stdio: ['pipe', 'pipe', 'pipe'] });
+/** `env` is added to the environment, for example to name another session bus. */
+export async function startTrayWatcher({ env = {} } = {}) {
+  const child = spawn('/usr/bin/python3', [script], { env: { ...process.env, ...env }, stdio: ['pipe', 'pipe', 'pipe'] });
   const lines = [];
   let stderr = '';
   child.stderr.on('data', (d) => (stderr += d));

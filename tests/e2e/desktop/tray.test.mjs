@@ -18,8 +18,9 @@ describe('tray icon and menu', () => {
     overlayId = await host.windowId();
     await waitFor(() => watcher.registered().length === 1, 'the tray item to register');
     await host.evaluate(`
-      const log = (window.__tray = { actions: [], hits: 0 });
+      const log = (window.__tray = { actions: [], hits: 0, keys: 0 });
       window.__tafuWinHitTest = () => { log.hits++; };
+      window.__tafuOnGlobalKey = () => { log.keys++; };
       // These tests watch what the host does on its own: the page's click-through decisions stay out.
       if (window.tafuDesktop) window.tafuDesktop.setIgnoreMouse = () => {};
       window.__TAFU_BRIDGE__.listen('tafu:tray-action', (e) => log.actions.push(e.payload));
@@ -84,6 +85,20 @@ describe('tray icon and menu', () => {
     await waitFor(async () => (await mapState()) === 'IsViewable', 'the window to show');
     await sleep(200);
     assert.equal(await takesInputAt(640, 400), false, 'click-through is kept too');
+  });
+
+  test('keys typed while the pet is hidden are dropped, never reported once it shows again', async () => {
+    await watcher.click('隐藏 / 显示塔芙');
+    await waitFor(async () => (await mapState()) === 'IsUnMapped', 'the window to hide');
+    const keys = (await log()).keys;
+    await desktop.x('xdotool', 'type', '--delay', '5', 'typed while the pet is away '.repeat(4));
+    await sleep(QUIET_MS);
+    await watcher.click('隐藏 / 显示塔芙');
+    await waitFor(async () => (await mapState()) === 'IsViewable', 'the window to show');
+    await sleep(QUIET_MS);
+    assert.equal((await log()).keys, keys, 'nothing typed while hidden reaches the page');
+    await desktop.x('xdotool', 'key', 'a');
+    await waitFor(async () => (await log()).keys === keys + 1, 'the key hook for a key typed after showing');
   });
 
   test('"open-settings" on a hidden pet shows it, takes input at once and tells the page', async () => {

@@ -3,7 +3,11 @@
 // the page's square (100, 100)-(300, 300), as the page's own hit test would answer.
 import { test, describe, before, after } from 'node:test';
 import assert from 'node:assert/strict';
+import { dirname, join } from 'node:path';
+import { fileURLToPath } from 'node:url';
 import { startDesktop, startHost, frameOf, sleep, waitFor } from './harness.mjs';
+
+const csdWindow = join(dirname(fileURLToPath(import.meta.url)), 'csd-window.py');
 
 // Longer than a few cycles of the slowest watcher (220 ms): time enough for a wrong call to arrive.
 const QUIET_MS = 700;
@@ -209,5 +213,73 @@ describe('desktop watcher at scale factor 2', () => {
       width: frame.width / 2,
       height: frame.height / 2,
     });
+  });
+});
+
+describe('desktop watcher and a window that draws its own title bar', () => {
+  let desktop, host, csd, csdId;
+  before(async () => {
+    desktop = await startDesktop({ width: 1280, height: 800 });
+    csd = desktop.spawn('/usr/bin/python3', [csdWindow, 'tafu-test-csd', '300', '200', '400', '300']);
+    csdId = await waitFor(async () => (await desktop.x('xdotool', 'search', '--name', '^tafu-test-csd$')).trim(), 'the window');
+    host = await startHost(desktop);
+    await installRecorders(host);
+    // Nothing of the page on screen: the pixels below are the window's and the desktop's.
+    await host.evaluate("document.body.style.visibility = 'hidden'");
+  });
+  after(async () => {
+    await host?.stop();
+    await desktop?.stop();
+  });
+
+  const active = async () => (await watched(host)).active;
+  test('the reported rectangle is the window as seen, without the shadow margin around it', async () => {
+    await desktop.x('xdotool', 'windowactivate', '--sync', csdId);
+    const margin = await waitFor(async () => {
+      const m = /= (\d+), (\d+), (\d+), (\d+)/.exec(await desktop.x('xprop', '-id', csdId, '_GTK_FRAME_EXTENTS'));
+      return m && m.slice(1).map(Number);
+    }, 'GTK to name its shadow margin');
+    assert.ok(margin[2] > 0, `a margin above the window: ${margin}`);
+    await sleep(QUIET_MS); // the shadow of a focused window is drawn anew
+    await host.invoke('set_window_perch', { enabled: true });
+    await waitFor(async () => (await active()).length > 0, 'the report of the window in front');
+    await sleep(QUIET_MS);
+    const { appName, ...seen } = (await active()).at(-1);
+    assert.equal(appName, `win-${csd.pid}`);
+    assert.deepEqual([seen.x, seen.y, seen.width], [300, 200, 400], 'where the window was placed, as wide as asked');
+
+    // Each edge of the rectangle is the window's own (light) colour, and just outside it the shadow
+    // over the blue desktop begins.
+    const screen = await desktop.x('import', '-window', 'root', '-depth', '8', 'rgb:-');
+    const light = (x, y) => Math.min(...screen.subarray((y * 1280 + x) * 3, (y * 1280 + x) * 3 + 3)) > 180;
+    const { x, y, width, height } = seen;
+    const midX = x + Math.floor(width / 2), midY = y + Math.floor(height / 2);
+    const edges = {
+      top: [[midX, y], [midX, y - 1]],
+      bottom: [[midX, y + height - 1], [midX, y + height]],
+      left: [[x, midY], [x - 1, midY]],
+      right: [[x + width - 1, midY], [x + width, midY]],
+    };
+    for (const [edge, [inside, outside]] of Object.entries(edges)) {
+      assert.equal(light(...inside), true, `the ${edge} edge is inside the window`);
+      assert.equal(light(...outside), false, `the ${edge} edge is the window's last pixel`);
+    }
+  });
+
+  test('the smallest perch, 261 x 181, is measured on the window as seen', async () => {
+    const before = (await active()).length;
+    const visible = (await active()).at(-1);
+    const full = await outerRect(desktop, csdId);
+    const extra = [full.width - visible.width, full.height - visible.height];
+    assert.ok(extra[1] > 0, 'the X window is taller than the window as seen');
+    // 181 high with its margin, but 180 - or less - as seen: no perch.
+    await desktop.x('xdotool', 'windowsize', '--sync', csdId, String(400 + extra[0]), String(180 + extra[1]));
+    await sleep(QUIET_MS);
+    assert.equal((await active()).length, before, 'a window 180 high as seen is no perch');
+    await desktop.x('xdotool', 'windowsize', '--sync', csdId, String(400 + extra[0]), String(181 + extra[1]));
+    await waitFor(async () => (await active()).length > before, 'the report of a window 181 high as seen');
+    assert.deepEqual([(await active()).at(-1).width, (await active()).at(-1).height], [400, 181]);
+    await host.invoke('set_window_perch', { enabled: false });
+    csd.kill();
   });
 });

@@ -169,6 +169,32 @@ TEST(CaldavFetch, ListedEventsAreFetchedWithOneMultigetOfAtMost120) {
   EXPECT_EQ(*multigets[0].body, expected) << "the calendar itself is skipped; the first 120 events are asked for";
 }
 
+TEST(CaldavFetch, AnEventListedInAnotherFormTakesNoSecondPlace) {
+  Server server = discoverable_server();
+  // Each event is listed again in another letter case, with a trailing slash or as a full address.
+  const std::vector<std::string> forms = {"/calendars/alice/office/E{}.ICS", "/calendars/alice/office/e{}.ics/",
+                                          "https://cal.example.com/calendars/alice/office/e{}.ics"};
+  auto form = [](std::string f, int i) { return f.replace(f.find("{}"), 2, std::to_string(i)); };
+  std::vector<std::string> blocks = {collection("/calendars/alice/office/", "<d:collection/>")};
+  for (int i = 0; i < 130; ++i) {
+    blocks.push_back("<d:href>/calendars/alice/office/e" + std::to_string(i) + ".ics</d:href>");
+    blocks.push_back("<d:href>" + form(forms[i % forms.size()], i) + "</d:href>");
+  }
+  server.answers["REPORT /calendars/alice/office/#ranged"] = FakeTransport::answer(207, multistatus({}));
+  server.answers["PROPFIND /calendars/alice/office/#tags"] = FakeTransport::answer(207, multistatus(blocks));
+  server.answers["REPORT /calendars/alice/office/#multiget"] = FakeTransport::answer(207, events_answer("/e0", "m"));
+  FakeTransport transport(std::ref(server));
+  fetch(transport);
+  std::string multiget;
+  for (const auto& e : transport.seen())
+    if (e.body->find("calendar-multiget") != std::string::npos) multiget = *e.body;
+  std::string hrefs;
+  for (int i = 0; i < 120; ++i) hrefs += "<D:href>/calendars/alice/office/e" + std::to_string(i) + ".ics</D:href>\n";
+  ASSERT_NE(multiget.find("</D:prop>"), std::string::npos);
+  EXPECT_EQ(multiget.substr(multiget.find("</D:prop>") + 9), hrefs + "</C:calendar-multiget>")
+      << "each event once, as first listed, and 120 different events";
+}
+
 TEST(CaldavFetch, FallbackHomesInOrderWithThePercentEncodedUser) {
   Server server = discoverable_server();
   server.answers.erase("PROPFIND /calendars/alice/#collection");

@@ -33,12 +33,28 @@ TEST(HttpRelay, BodyIsSentOnlyWhenNonEmptyAndNotGet) {
     SCOPED_TRACE(c.name);
     auto exchange = relay_exchange(request(c.method, c.body));
     ASSERT_TRUE(exchange);
-    EXPECT_EQ(exchange->method, c.method) << "the method goes unchanged";
     EXPECT_EQ(exchange->body.has_value(), c.sent);
     if (c.sent) {
       EXPECT_EQ(*exchange->body, *c.body);
     }
     EXPECT_EQ(exchange->timeout, std::chrono::milliseconds(15000));
+  }
+}
+
+TEST(HttpRelay, StandardMethodsGoInUpperCaseOthersUnchanged) {
+  struct Case {
+    const char* method;
+    const char* sent;
+  } cases[] = {
+      {"get", "GET"},         {"post", "POST"},     {"Put", "PUT"},         {"delete", "DELETE"},
+      {"pAtCh", "PATCH"},     {"head", "HEAD"},     {"options", "OPTIONS"}, {"POST", "POST"},
+      {"propfind", "propfind"}, {"MKCALENDAR", "MKCALENDAR"}, {"posts", "posts"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.method);
+    auto exchange = relay_exchange(request(c.method));
+    ASSERT_TRUE(exchange);
+    EXPECT_EQ(exchange->method, c.sent);
   }
 }
 

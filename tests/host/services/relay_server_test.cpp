@@ -84,7 +84,7 @@ TEST_F(RelayServerTest, BodiesAndHeadersReachTheServerAsSent) {
   EXPECT_EQ(relay("post", "/echo", "中文", {{"content-TYPE", "text/plain; charset=utf-8"}, {"Authorization", "Bearer k"}}),
             success("echo\n"));
   Json post = last_request();
-  EXPECT_EQ(post["method"], "post") << "the method goes as the page wrote it";
+  EXPECT_EQ(post["method"], "POST") << "servers refuse a lower-case standard method";
   EXPECT_EQ(ScriptedServer::body_of(post), "中文");
   EXPECT_EQ(post["headers"]["content-length"], "6") << "UTF-8 bytes";
   EXPECT_EQ(post["headers"]["content-type"], "text/plain; charset=utf-8");

@@ -86,7 +86,6 @@ class Handler(BaseHTTPRequestHandler):
 
     do_GET = do_POST = do_PUT = do_DELETE = do_PATCH = do_HEAD = do_OPTIONS = handle_any
     do_PROPFIND = do_REPORT = handle_any
-    do_post = do_get = handle_any
 
 
 def main():

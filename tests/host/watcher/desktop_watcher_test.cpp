@@ -77,6 +77,7 @@ std::function<std::unique_ptr<Probe>()> view_of(FakeDesktop& desktop, std::mutex
         FakeDesktop& d;
         explicit K(FakeDesktop& x) : d(x) {}
         bool take_key_pressed() override { return d.take_key_pressed(); }
+        void drop_keys() override { d.drop_keys(); }
       };
       return std::make_unique<K>(desktop);
     }

@@ -47,6 +47,11 @@ class FakeDesktop : public PointerProbe, public ForegroundProbe, public KeyProbe
     ++key_reads;
     return std::exchange(key_pressed, false);
   }
+  void drop_keys() override {
+    std::lock_guard lock(mutex);
+    ++key_drops;
+    key_pressed = false;
+  }
   std::optional<ForegroundWindow> foreground() override {
     std::lock_guard lock(mutex);
     return front;
@@ -61,6 +66,7 @@ class FakeDesktop : public PointerProbe, public ForegroundProbe, public KeyProbe
   std::optional<ForegroundWindow> front;
   int pointer_reads = 0;
   int key_reads = 0;
+  int key_drops = 0;
 };
 
 class FakeClock : public Clock {

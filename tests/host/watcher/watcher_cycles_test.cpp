@@ -179,12 +179,18 @@ TEST(KeyCycle, OneCallPerCycleWithTyping) {
   EXPECT_EQ(f.calls(), 0) << "the poll consumed them";
 }
 
-TEST(KeyCycle, HiddenSkipsWithoutPolling) {
+TEST(KeyCycle, HiddenDropsTheKeysUnreported) {
   KeyFixture f;
   f.state.hidden->store(true);
   f.desktop.press_key();
   EXPECT_EQ(f.calls(), 0);
-  EXPECT_EQ(f.desktop.key_reads, 0) << "no key is polled while hidden";
+  EXPECT_EQ(f.desktop.key_drops, 1) << "what arrives while hidden is drained, not left to pile up";
+  EXPECT_EQ(f.desktop.key_reads, 0) << "no key is reported while hidden";
+  f.state.hidden->store(false);
+  EXPECT_EQ(f.calls(), 0) << "keys typed while hidden are not reported once shown";
+  f.desktop.press_key();
+  EXPECT_EQ(f.calls(), 1);
+  EXPECT_EQ(f.desktop.key_drops, 1);
 }
 
 struct ForegroundFixture {
