@@ -74,9 +74,7 @@ CommandReply on_main(Platform& platform, CommandReply reply) {
   // Pointers, not references: these run on other threads after this frame is gone.
   Platform* target = &platform;
   return {[target, shared](Json v) { target->post_to_main([shared, v = std::move(v)] { shared->resolve(v); }); },
-          [target, shared](std::string e) {
-            target->post_to_main([shared, e = std::move(e)] { shared->reject(e); });
-          }};
+          [target, shared](std::string e) { target->post_to_main([shared, e = std::move(e)] { shared->reject(e); }); }};
 }
 
 using Handler = void (*)(Host&, Args&, CommandReply&);

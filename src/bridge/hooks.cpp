@@ -1,8 +1,7 @@
 #include "bridge/hooks.h"
 
-#include "json.h"
-
 #include "bridge/script_number.h"
+#include "json.h"
 
 namespace tafu {
 
@@ -16,8 +15,8 @@ std::string moved_to_screen_script() { return "window.__tafuMovedToScreen && win
 
 std::string event_script(const std::string& event, const std::string& payload_json) {
   // The payload is JSON, which is valid script; the event name is quoted as a JSON string.
-  return "window.__TAFU_BRIDGE__ && window.__TAFU_BRIDGE__.deliver(" + to_json_text(Json(event)) + ", " +
-         payload_json + ")";
+  return "window.__TAFU_BRIDGE__ && window.__TAFU_BRIDGE__.deliver(" + to_json_text(Json(event)) + ", " + payload_json +
+         ")";
 }
 
 }  // namespace tafu

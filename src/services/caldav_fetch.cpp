@@ -112,9 +112,8 @@ class Fetch {
     HttpExchange exchange;
     exchange.url = address;
     exchange.method = method;
-    exchange.headers = {{"Authorization", authorization_},
-                        {"Depth", depth},
-                        {"Content-Type", "application/xml; charset=utf-8"}};
+    exchange.headers = {
+        {"Authorization", authorization_}, {"Depth", depth}, {"Content-Type", "application/xml; charset=utf-8"}};
     exchange.body = body;
     exchange.timeout = kCaldavTimeout;
     HttpResponse response = transport_.exchange(exchange);
@@ -204,9 +203,9 @@ Json fetch_caldav(HttpTransport& transport, const CaldavAccount& account, std::c
   Fetch fetch(transport, account);
   const std::string& base = account.base;
   const std::string full_query = std::string(kEventQueryHead) + R"(<C:comp-filter name="VEVENT"/>)" + kEventQueryTail;
-  const std::string ranged_query = std::string(kEventQueryHead) + R"(<C:comp-filter name="VEVENT"><C:time-range start=")" +
-                                   caldav_time(now - 24h) + R"(" end=")" + caldav_time(now + 96h) +
-                                   R"("/></C:comp-filter>)" + kEventQueryTail;
+  const std::string ranged_query = std::string(kEventQueryHead) +
+                                   R"(<C:comp-filter name="VEVENT"><C:time-range start=")" + caldav_time(now - 24h) +
+                                   R"(" end=")" + caldav_time(now + 96h) + R"("/></C:comp-filter>)" + kEventQueryTail;
 
   std::string principal = base + "/";
   std::string p = fetch.req(base + "/", "PROPFIND", "0", kPrincipalQuery);
@@ -218,7 +217,8 @@ Json fetch_caldav(HttpTransport& transport, const CaldavAccount& account, std::c
 
   std::vector<std::string> calendars = fetch.calendars_in(fetch.req(home, "PROPFIND", "1", kCollectionQuery), home);
   if (calendars.empty()) {
-    for (const std::string& fallback : {base + "/calendars/", base + "/calendars/" + percent_encoded(account.user) + "/"}) {
+    for (const std::string& fallback :
+         {base + "/calendars/", base + "/calendars/" + percent_encoded(account.user) + "/"}) {
       calendars = fetch.calendars_in(fetch.req(fallback, "PROPFIND", "1", kCollectionQuery), fallback);
       if (!calendars.empty()) break;
     }

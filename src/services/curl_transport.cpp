@@ -29,8 +29,7 @@ struct Transfer {
 size_t on_header(char* data, size_t size, size_t count, void* user) {
   auto* t = static_cast<Transfer*>(user);
   // A blank line ends one answer's header block: the answer has started, the silence clock restarts.
-  if (size * count <= 2 && (size * count == 0 || data[0] == '\r' || data[0] == '\n'))
-    t->last_activity = Clock::now();
+  if (size * count <= 2 && (size * count == 0 || data[0] == '\r' || data[0] == '\n')) t->last_activity = Clock::now();
   return size * count;
 }
 
@@ -144,12 +143,14 @@ HttpResponse CurlTransport::exchange(const HttpExchange& request) {
   response.completed = code == CURLE_OK;
   if (!response.completed) {
     response.failure = code == CURLE_ABORTED_BY_CALLBACK ? "no answer within the time limit"
-                       : transfer.sink_refused          ? "the body could not be stored"
-                                                        : curl_easy_strerror(code);
+                       : transfer.sink_refused           ? "the body could not be stored"
+                                                         : curl_easy_strerror(code);
   }
   // A handle whose transfer failed may hold a broken connection: do not reuse it.
-  if (response.completed) give_back(curl);
-  else curl_easy_cleanup(curl);
+  if (response.completed)
+    give_back(curl);
+  else
+    curl_easy_cleanup(curl);
   return response;
 }
 

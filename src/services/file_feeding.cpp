@@ -35,9 +35,14 @@ int feed_paths(FeedingDesktop& desktop, Platform& platform, const std::vector<st
   std::vector<std::string> kept;
   for (const std::string& path : paths) {
     switch (desktop.move_to_trash(path)) {
-      case TrashOutcome::moved: ++count; break;
-      case TrashOutcome::missing: break;
-      case TrashOutcome::failed: kept.push_back(path); break;
+      case TrashOutcome::moved:
+        ++count;
+        break;
+      case TrashOutcome::missing:
+        break;
+      case TrashOutcome::failed:
+        kept.push_back(path);
+        break;
     }
   }
   if (!kept.empty()) desktop.inform(not_moved_notice(kept), kFeedingCaption);

@@ -19,7 +19,8 @@ std::string lower(std::string_view s) {
 bool is_token(std::string_view s) {
   if (s.empty()) return false;
   return std::all_of(s.begin(), s.end(), [](char c) {
-    return std::isalnum(static_cast<unsigned char>(c)) || std::string_view("!#$%&'*+-.^_`|~").find(c) != std::string_view::npos;
+    return std::isalnum(static_cast<unsigned char>(c)) ||
+           std::string_view("!#$%&'*+-.^_`|~").find(c) != std::string_view::npos;
   });
 }
 
@@ -28,9 +29,9 @@ bool has_line_break_or_nul(std::string_view s) { return s.find_first_of(std::str
 // Headers the transport manages itself (as the request object of the original relay did, which
 // refused them through its header collection): the page's values for them are skipped.
 bool is_managed_header(std::string_view name) {
-  static const char* const managed[] = {"accept",     "connection", "content-length",    "date",  "expect",
-                                        "host",       "if-modified-since", "proxy-connection", "range", "referer",
-                                        "transfer-encoding", "user-agent"};
+  static const char* const managed[] = {"accept", "connection", "content-length",    "date",
+                                        "expect", "host",       "if-modified-since", "proxy-connection",
+                                        "range",  "referer",    "transfer-encoding", "user-agent"};
   std::string n = lower(name);
   return std::any_of(std::begin(managed), std::end(managed), [&](const char* m) { return n == m; });
 }

@@ -95,8 +95,10 @@ Session::Session(std::string_view public_key, std::string_view signature_file) :
 Session::~Session() { delete checker_; }
 
 void Session::update(const unsigned char* data, size_t size) {
-  if (checker_->prehashed) crypto_generichash_update(&checker_->hash, data, size);
-  else checker_->message.append(reinterpret_cast<const char*>(data), size);
+  if (checker_->prehashed)
+    crypto_generichash_update(&checker_->hash, data, size);
+  else
+    checker_->message.append(reinterpret_cast<const char*>(data), size);
 }
 
 VoidResult Session::finish() {

@@ -58,15 +58,13 @@ struct NativeServices::Shared : std::enable_shared_from_this<Shared> {
 namespace {
 
 void GuardedPlatform::post_to_main(std::function<void()> fn) {
-  shared_.complete([&] {
-    shared_.platform->post_to_main([keep = shared_.shared_from_this(), fn = std::move(fn)] { fn(); });
-  });
+  shared_.complete(
+      [&] { shared_.platform->post_to_main([keep = shared_.shared_from_this(), fn = std::move(fn)] { fn(); }); });
 }
 
 void GuardedPlatform::evaluate_script(const std::string& script) {
   shared_.complete([&] { shared_.platform->evaluate_script(script); });
 }
-
 
 // Each job gets a thread of its own: HTTP calls wait on the network, feeding waits on the user.
 template <typename F>

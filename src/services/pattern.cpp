@@ -15,8 +15,8 @@ struct Pattern::Code {
 Pattern::Pattern(const char* expression) : code_(std::make_unique<Code>()) {
   int error = 0;
   PCRE2_SIZE offset = 0;
-  code_->code = pcre2_compile(reinterpret_cast<PCRE2_SPTR>(expression), std::strlen(expression), 0, &error, &offset,
-                              nullptr);
+  code_->code =
+      pcre2_compile(reinterpret_cast<PCRE2_SPTR>(expression), std::strlen(expression), 0, &error, &offset, nullptr);
   // The patterns are constants of this program: a bad one is a programming error.
   if (!code_->code) throw std::logic_error(std::string("bad pattern: ") + expression);
 }

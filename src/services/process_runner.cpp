@@ -73,8 +73,10 @@ Result<Child> spawn(const std::vector<std::string>& argv, Streams streams, bool 
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   auto wire = [&](bool piped, int child_end, int target, int flags) {
-    if (piped) posix_spawn_file_actions_adddup2(&actions, child_end, target);
-    else posix_spawn_file_actions_addopen(&actions, target, "/dev/null", flags, 0);
+    if (piped)
+      posix_spawn_file_actions_adddup2(&actions, child_end, target);
+    else
+      posix_spawn_file_actions_addopen(&actions, target, "/dev/null", flags, 0);
   };
   wire(streams.in, in.read.get(), 0, O_RDONLY);
   wire(streams.out, out.write.get(), 1, O_WRONLY);

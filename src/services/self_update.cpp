@@ -97,8 +97,8 @@ VoidResult perform_update(HttpTransport& transport, ProcessRunner& runner, const
   get_installer.body_sink = [&](std::string_view piece) { return staging.write(piece); };
   HttpResponse installer = transport.exchange(get_installer);
   if (!installer.completed || installer.status < 200 || installer.status > 299)
-    return Error{"download failed: " + (installer.failure.empty() ? "status " + std::to_string(installer.status)
-                                                                  : installer.failure)};
+    return Error{"download failed: " +
+                 (installer.failure.empty() ? "status " + std::to_string(installer.status) : installer.failure)};
 
   auto verified = verify_minisign(settings.public_key, signature,
                                   [&](unsigned char* buffer, size_t size) { return staging.read(buffer, size); });

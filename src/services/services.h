@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "json.h"
-
 #include "result.h"
 
 namespace tafu {
@@ -17,7 +16,7 @@ struct HttpRequest {
   std::string url;
   std::string method;
   std::vector<std::pair<std::string, std::string>> headers;  // in the page's order
-  std::optional<std::string> body;                            // absent or null: no body
+  std::optional<std::string> body;                           // absent or null: no body
 };
 
 using JsonDone = std::function<void(Json)>;

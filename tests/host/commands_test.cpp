@@ -45,8 +45,12 @@ class CommandsTest : public ::testing::Test {
   Outcome run(const std::string& command, const Json& args) {
     auto outcome = std::make_shared<Outcome>();
     dispatch_command(host, command, args,
-                     {[outcome](Json v) { *outcome = {true, true, std::move(v), ""}; },
-                      [outcome](std::string e) { *outcome = {true, false, nullptr, std::move(e)}; }});
+                     {[outcome](Json v) {
+                        *outcome = {true, true, std::move(v), ""};
+                      },
+                      [outcome](std::string e) {
+                        *outcome = {true, false, nullptr, std::move(e)};
+                      }});
     for (int i = 0; i < 400 && !outcome->settled; ++i) {
       if (platform.drain() == 0) std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
@@ -76,7 +80,10 @@ TEST_F(CommandsTest, RejectsBadArgumentsNamingArgumentAndCommand) {
        "http_request",
        {{"url", "http://a"}, {"method", "GET"}, {"headers", {{"X", 1}}}},
        "headers"},
-      {"headers as array", "http_request", {{"url", "http://a"}, {"method", "GET"}, {"headers", Json::array()}}, "headers"},
+      {"headers as array",
+       "http_request",
+       {{"url", "http://a"}, {"method", "GET"}, {"headers", Json::array()}},
+       "headers"},
       {"body as number",
        "http_request",
        {{"url", "http://a"}, {"method", "POST"}, {"headers", Json::object()}, {"body", 5}},
@@ -147,8 +154,12 @@ TEST_F(CommandsTest, UnavailableServicesAnswerWithTheirFailureResults) {
   auto settle = [&](const std::string& command, const Json& args) {
     auto outcome = std::make_shared<Outcome>();
     dispatch_command(bare, command, args,
-                     {[outcome](Json v) { *outcome = {true, true, std::move(v), ""}; },
-                      [outcome](std::string e) { *outcome = {true, false, nullptr, std::move(e)}; }});
+                     {[outcome](Json v) {
+                        *outcome = {true, true, std::move(v), ""};
+                      },
+                      [outcome](std::string e) {
+                        *outcome = {true, false, nullptr, std::move(e)};
+                      }});
     platform.drain();
     return *outcome;
   };
@@ -200,8 +211,12 @@ TEST_F(CommandsTest, SecretsRoundTripDeleteAndRefuseUnknownNames) {
 TEST_F(CommandsTest, RepliesFromWorkerThreadsArriveOnTheMainLoop) {
   auto outcome = std::make_shared<Outcome>();
   dispatch_command(host, "read_secret", {{"name", "aiApiKey"}},
-                   {[outcome](Json v) { *outcome = {true, true, std::move(v), ""}; },
-                    [outcome](std::string e) { *outcome = {true, false, nullptr, std::move(e)}; }});
+                   {[outcome](Json v) {
+                      *outcome = {true, true, std::move(v), ""};
+                    },
+                    [outcome](std::string e) {
+                      *outcome = {true, false, nullptr, std::move(e)};
+                    }});
   std::this_thread::sleep_for(std::chrono::milliseconds(50));
   EXPECT_FALSE(outcome->settled) << "the reply must wait for the UI thread";
   for (int i = 0; i < 200 && !outcome->settled; ++i) {

@@ -7,8 +7,8 @@
 
 #include <string>
 
-#include "screens.h"
 #include "platform/linux/x11_properties.h"
+#include "screens.h"
 
 namespace tafu {
 
@@ -17,7 +17,6 @@ namespace {
 Rect scaled(const GdkRectangle& r, int s) { return {r.x * s, r.y * s, r.width * s, r.height * s}; }
 
 bool contains_origin(const GdkRectangle& r) { return r.x <= 0 && 0 < r.x + r.width && r.y <= 0 && 0 < r.y + r.height; }
-
 
 // The reservations of every managed window (docks and panels), from _NET_WM_STRUT_PARTIAL or the
 // older _NET_WM_STRUT, which spans whole edges.

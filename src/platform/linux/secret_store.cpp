@@ -13,7 +13,14 @@ const SecretSchema* schema() {
       "com.harbornine.tafupet.Secret",
       SECRET_SCHEMA_NONE,
       {{"application", SECRET_SCHEMA_ATTRIBUTE_STRING}, {"name", SECRET_SCHEMA_ATTRIBUTE_STRING}, {nullptr, {}}},
-      0, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
+      0,
+      nullptr,
+      nullptr,
+      nullptr,
+      nullptr,
+      nullptr,
+      nullptr,
+      nullptr};
   return &s;
 }
 
@@ -27,8 +34,8 @@ Error take_error(GError* error, const char* fallback) {
 
 Result<std::string> LibsecretStore::read(const std::string& name) {
   GError* error = nullptr;
-  gchar* value = secret_password_lookup_sync(schema(), nullptr, &error, "application", kAppId, "name", name.c_str(),
-                                             nullptr);
+  gchar* value =
+      secret_password_lookup_sync(schema(), nullptr, &error, "application", kAppId, "name", name.c_str(), nullptr);
   if (error) return take_error(error, "the secret store cannot be read");
   std::string out = value ? value : "";
   if (value) secret_password_free(value);  // wipes the copy

@@ -55,8 +55,8 @@ gboolean read_line(GIOChannel* channel, GIOCondition condition, gpointer data) {
     Json request = Json::parse(line, nullptr, false);
     if (request.is_object() && request.contains("body") && request["body"].is_string()) {
       std::string body = request["body"];
-      webkit_web_view_call_async_javascript_function(platform->web_view(), body.c_str(), -1, nullptr, nullptr,
-                                                     nullptr, nullptr, finished,
+      webkit_web_view_call_async_javascript_function(platform->web_view(), body.c_str(), -1, nullptr, nullptr, nullptr,
+                                                     nullptr, finished,
                                                      new Call{platform, request.value("id", Json(nullptr))});
     }
   }

@@ -45,7 +45,8 @@ gboolean decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPol
   if (type == WEBKIT_POLICY_DECISION_TYPE_RESPONSE) return FALSE;
   auto* action = webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
   const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
-  if (type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION && (is_own_origin(uri) || g_strcmp0(uri, "about:blank") == 0)) {
+  if (type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION &&
+      (is_own_origin(uri) || g_strcmp0(uri, "about:blank") == 0)) {
     webkit_policy_decision_use(decision);
     return TRUE;
   }
@@ -105,8 +106,8 @@ std::string profile_directory() {
 WebKitWebView* create_web_view(LinuxPlatform& platform) {
   std::string profile = profile_directory();
   char* cache = g_build_filename(g_get_user_cache_dir(), kAppId, nullptr);
-  WebKitWebsiteDataManager* data = webkit_website_data_manager_new("base-data-directory", profile.c_str(),
-                                                                   "base-cache-directory", cache, nullptr);
+  WebKitWebsiteDataManager* data =
+      webkit_website_data_manager_new("base-data-directory", profile.c_str(), "base-cache-directory", cache, nullptr);
   g_free(cache);
   WebKitWebContext* context = webkit_web_context_new_with_website_data_manager(data);
   g_object_unref(data);
@@ -126,7 +127,8 @@ WebKitWebView* create_web_view(LinuxPlatform& platform) {
   g_signal_connect(content, "script-message-with-reply-received::tafuBridge", G_CALLBACK(bridge_message), &platform);
 
   // The pet speaks and plays sounds without waiting for a click.
-  WebKitWebsitePolicies* policies = webkit_website_policies_new_with_policies("autoplay", WEBKIT_AUTOPLAY_ALLOW, nullptr);
+  WebKitWebsitePolicies* policies =
+      webkit_website_policies_new_with_policies("autoplay", WEBKIT_AUTOPLAY_ALLOW, nullptr);
   WebKitSettings* settings = webkit_settings_new_with_settings(
       "enable-webaudio", TRUE, "media-playback-requires-user-gesture", FALSE, "enable-media-stream", TRUE,
       "enable-developer-extras", FALSE, "enable-back-forward-navigation-gestures", FALSE,
@@ -145,8 +147,9 @@ WebKitWebView* create_web_view(LinuxPlatform& platform) {
   g_signal_connect(view, "permission-request", G_CALLBACK(permission_request), nullptr);
   g_signal_connect(view, "load-changed", G_CALLBACK(load_changed), &platform);
   // The page draws its own context menu.
-  g_signal_connect(view, "context-menu", G_CALLBACK(+[](WebKitWebView*, WebKitContextMenu*, GdkEvent*,
-                                                        WebKitHitTestResult*, gpointer) -> gboolean { return TRUE; }),
+  g_signal_connect(view, "context-menu",
+                   G_CALLBACK(+[](WebKitWebView*, WebKitContextMenu*, GdkEvent*, WebKitHitTestResult*,
+                                  gpointer) -> gboolean { return TRUE; }),
                    nullptr);
   return view;
 }

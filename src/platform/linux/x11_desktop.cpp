@@ -37,7 +37,6 @@ class Connection {
   Display* display_;
 };
 
-
 std::optional<OverlayPlacement> read_overlay(const Connection& x, const OverlayHandle& overlay) {
   if (!overlay.window) return std::nullopt;
   int left = 0, top = 0;

@@ -89,12 +89,18 @@ describe('feeding files', () => {
   // Drags `paths` from the source window onto the middle of the overlay, which takes input only
   // once the drag has left the source (it lies under the overlay otherwise).
   async function drop(paths) {
-    const source = spawn('/usr/bin/python3', ['-c', dragSource, ...paths], { env: desktop.env, stdio: ['ignore', 'pipe', 'inherit'] });
+    const source = spawn('/usr/bin/python3', ['-c', dragSource, ...paths], {
+      env: desktop.env,
+      stdio: ['ignore', 'pipe', 'inherit'],
+    });
     let said = '';
     source.stdout.on('data', (d) => (said += d));
     try {
       await waitFor(() => said.includes('ready'), 'the drag source to start');
-      const id = await waitFor(async () => (await desktop.x('xdotool', 'search', '--onlyvisible', '--name', '^tafu-drag-source$')).trim(), 'the drag source');
+      const id = await waitFor(
+        async () => (await desktop.x('xdotool', 'search', '--onlyvisible', '--name', '^tafu-drag-source$')).trim(),
+        'the drag source',
+      );
       const geometry = await desktop.x('xdotool', 'getwindowgeometry', '--shell', id.split('\n')[0]);
       const field = (k) => Number(new RegExp(`${k}=(\\d+)`).exec(geometry)[1]);
       const [sx, sy] = [field('X') + 60, field('Y') + 50];
@@ -121,13 +127,18 @@ describe('feeding files', () => {
   async function dialogTexts() {
     const { stdout } = await new Promise((resolve, reject) => {
       execFile('/usr/bin/python3', ['-c', dialogLabels], { env: desktop.env, timeout: 15000 }, (error, stdout) =>
-        error ? reject(error) : resolve({ stdout }));
+        error ? reject(error) : resolve({ stdout }),
+      );
     });
     return JSON.parse(stdout);
   }
 
   async function answerDialog(keys) {
-    const id = await waitFor(async () => (await desktop.x('xdotool', 'search', '--onlyvisible', '--name', '^投喂塔芙$')).trim(), 'the confirmation dialog', 15000);
+    const id = await waitFor(
+      async () => (await desktop.x('xdotool', 'search', '--onlyvisible', '--name', '^投喂塔芙$')).trim(),
+      'the confirmation dialog',
+      15000,
+    );
     await desktop.x('xdotool', 'windowactivate', '--sync', id.split('\n')[0]);
     await sleep(200);
     await desktop.x('xdotool', 'key', '--clearmodifiers', keys);
@@ -137,12 +148,19 @@ describe('feeding files', () => {
   const eaten = () => host.evaluate('return window.__eaten');
 
   test('dropping 7 files and answering Yes moves all 7 to the trash and emits count 7', async () => {
-    const names = ['a.txt', 'b.txt', "it's a \"name\".txt", '塔芙 文件.txt', 'two\nlines.txt', 'f.log', 'g'];
+    const names = ['a.txt', 'b.txt', 'it\'s a "name".txt', '塔芙 文件.txt', 'two\nlines.txt', 'f.log', 'g'];
     const paths = makeFiles(names);
     await drop(paths);
-    const [question] = await waitFor(async () => ((await dialogTexts()).length ? dialogTexts() : null), 'the question', 15000);
-    assert.deepEqual(question, [`确定把这 7 个文件喂给塔芙并移入回收站吗？\n\n${names.slice(0, 5).join(', ')}`],
-      'the count and the first five names');
+    const [question] = await waitFor(
+      async () => ((await dialogTexts()).length ? dialogTexts() : null),
+      'the question',
+      15000,
+    );
+    assert.deepEqual(
+      question,
+      [`确定把这 7 个文件喂给塔芙并移入回收站吗？\n\n${names.slice(0, 5).join(', ')}`],
+      'the count and the first five names',
+    );
     await answerDialog('alt+y');
     const events = await waitFor(async () => ((await eaten()).length ? eaten() : null), 'the files-eaten event', 15000);
     assert.deepEqual(events, [{ count: 7, firstName: 'a.txt' }]);
@@ -151,7 +169,11 @@ describe('feeding files', () => {
     for (const name of names) assert.ok(inTrash.includes(name), `${JSON.stringify(name)} is in the trash: ${inTrash}`);
     for (const name of names) {
       const info = readFileSync(join(trashDir(), 'info', `${name}.trashinfo`), 'utf8');
-      assert.match(info, /^\[Trash Info\]\nPath=.+\nDeletionDate=/, `the info file of ${JSON.stringify(name)} says where it came from`);
+      assert.match(
+        info,
+        /^\[Trash Info\]\nPath=.+\nDeletionDate=/,
+        `the info file of ${JSON.stringify(name)} says where it came from`,
+      );
     }
   });
 
@@ -173,7 +195,14 @@ describe('feeding files', () => {
   test('pick_files_to_eat opens the file chooser with its title and feeds the chosen file', async () => {
     const [path] = makeFiles(['picked.txt']);
     assert.deepEqual(await host.invoke('pick_files_to_eat', {}), { ok: true, value: null }, 'resolves at once');
-    const id = await waitFor(async () => (await desktop.x('xdotool', 'search', '--onlyvisible', '--name', '^选择无用文件喂给塔芙（安全移入回收站）$')).trim(), 'the file chooser', 15000);
+    const id = await waitFor(
+      async () =>
+        (
+          await desktop.x('xdotool', 'search', '--onlyvisible', '--name', '^选择无用文件喂给塔芙（安全移入回收站）$')
+        ).trim(),
+      'the file chooser',
+      15000,
+    );
     await desktop.x('xdotool', 'windowactivate', '--sync', id.split('\n')[0]);
     await sleep(300);
     await desktop.x('xdotool', 'key', '--clearmodifiers', 'ctrl+l');
@@ -182,7 +211,11 @@ describe('feeding files', () => {
     await sleep(200);
     await desktop.x('xdotool', 'key', 'Return');
     await answerDialog('alt+y');
-    const events = await waitFor(async () => ((await eaten()).length > 2 ? eaten() : null), 'the picked file event', 15000);
+    const events = await waitFor(
+      async () => ((await eaten()).length > 2 ? eaten() : null),
+      'the picked file event',
+      15000,
+    );
     assert.deepEqual(events.at(-1), { count: 1, firstName: 'picked.txt' });
     assert.ok(!existsSync(path));
   });

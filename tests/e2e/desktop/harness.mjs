@@ -109,7 +109,9 @@ export async function startDesktop({ width = 1280, height = 800, compositor = tr
  * registrations that the tests before it left on the session's bus. Pass `env` to its clients.
  */
 export async function startSessionBus() {
-  const daemon = spawn('dbus-daemon', ['--session', '--nofork', '--print-address=1'], { stdio: ['ignore', 'pipe', 'ignore'] });
+  const daemon = spawn('dbus-daemon', ['--session', '--nofork', '--print-address=1'], {
+    stdio: ['ignore', 'pipe', 'ignore'],
+  });
   const address = await new Promise((resolve, reject) => {
     let out = '';
     const timer = setTimeout(() => reject(new Error('timed out waiting for dbus-daemon')), 10000);
@@ -205,10 +207,13 @@ export async function startHost(desktop, { env = {}, waitForPage = true } = {}) 
   if (waitForPage) {
     try {
       await waitFor(
-        () => Promise.race([
-          host.evaluate("return document.readyState === 'complete' && !!window.__TAFU_BRIDGE__", 2000),
-          exited.then(() => { throw new Error(`host exited during start: ${stderr}`); }),
-        ]),
+        () =>
+          Promise.race([
+            host.evaluate("return document.readyState === 'complete' && !!window.__TAFU_BRIDGE__", 2000),
+            exited.then(() => {
+              throw new Error(`host exited during start: ${stderr}`);
+            }),
+          ]),
         'the page to load',
         30000,
       );

@@ -3,7 +3,16 @@
 import { test, describe, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { spawn } from 'node:child_process';
-import { startDesktop, startHost, windowUnderCursor, frameOf, screenPixel, hostBinary, sleep, waitFor } from './harness.mjs';
+import {
+  startDesktop,
+  startHost,
+  windowUnderCursor,
+  frameOf,
+  screenPixel,
+  hostBinary,
+  sleep,
+  waitFor,
+} from './harness.mjs';
 
 describe('overlay window', () => {
   let desktop, host, overlay, below;
@@ -12,10 +21,25 @@ describe('overlay window', () => {
     // A 48 px panel along the bottom edge that reserves its strut, and a window to click through to.
     desktop.spawn('xev', ['-name', 'tafu-test-panel', '-geometry', '1280x48+0+752']);
     desktop.spawn('xev', ['-name', 'tafu-test-below', '-geometry', '400x300+100+100']);
-    const panel = await waitFor(async () => (await desktop.x('xdotool', 'search', '--name', '^tafu-test-panel$')).trim(), 'panel');
-    await desktop.x('xprop', '-id', panel, '-f', '_NET_WM_STRUT_PARTIAL', '32c', '-set', '_NET_WM_STRUT_PARTIAL',
-      '0,0,0,48,0,0,0,0,0,0,0,1279');
-    const belowId = await waitFor(async () => (await desktop.x('xdotool', 'search', '--name', '^tafu-test-below$')).trim(), 'window below');
+    const panel = await waitFor(
+      async () => (await desktop.x('xdotool', 'search', '--name', '^tafu-test-panel$')).trim(),
+      'panel',
+    );
+    await desktop.x(
+      'xprop',
+      '-id',
+      panel,
+      '-f',
+      '_NET_WM_STRUT_PARTIAL',
+      '32c',
+      '-set',
+      '_NET_WM_STRUT_PARTIAL',
+      '0,0,0,48,0,0,0,0,0,0,0,1279',
+    );
+    const belowId = await waitFor(
+      async () => (await desktop.x('xdotool', 'search', '--name', '^tafu-test-below$')).trim(),
+      'window below',
+    );
     below = await frameOf(desktop, belowId);
     host = await startHost(desktop);
     overlay = await frameOf(desktop, await host.windowId());
@@ -43,7 +67,11 @@ describe('overlay window', () => {
   });
 
   test('passes clicks through at start, takes them on request, and a bad argument changes nothing', async () => {
-    assert.equal(await windowUnderCursor(desktop, 200, 200), below, 'right after start the window below gets the click');
+    assert.equal(
+      await windowUnderCursor(desktop, 200, 200),
+      below,
+      'right after start the window below gets the click',
+    );
     assert.deepEqual(await host.invoke('set_ignore_mouse', { ignore: false }), { ok: true, value: null });
     await waitFor(async () => (await windowUnderCursor(desktop, 200, 200)) === overlay, 'the overlay to take input');
 
@@ -52,7 +80,11 @@ describe('overlay window', () => {
     assert.equal(bad.type, 'string', 'rejections are texts');
     assert.match(bad.error, /`ignore`.*set_ignore_mouse/);
     await sleep(100);
-    assert.equal(await windowUnderCursor(desktop, 200, 200), overlay, 'a rejected command leaves click-through as it was');
+    assert.equal(
+      await windowUnderCursor(desktop, 200, 200),
+      overlay,
+      'a rejected command leaves click-through as it was',
+    );
 
     await host.invoke('set_ignore_mouse', { ignore: true });
     await waitFor(async () => (await windowUnderCursor(desktop, 200, 200)) === below, 'input to pass through again');
@@ -65,7 +97,10 @@ describe('overlay window', () => {
       square.style.cssText = 'position:fixed;left:700px;top:400px;width:40px;height:40px;background:#ff0000;z-index:60';
       document.body.appendChild(square);
       await new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r)));`);
-    await waitFor(async () => (await screenPixel(desktop, 720, 420)).join() === '255,0,0', 'the painted square on screen');
+    await waitFor(
+      async () => (await screenPixel(desktop, 720, 420)).join() === '255,0,0',
+      'the painted square on screen',
+    );
     assert.deepEqual(await screenPixel(desktop, 200, 200), [255, 255, 255], 'the window below shows through');
   });
 
@@ -78,7 +113,7 @@ describe('overlay window', () => {
     await host.evaluate("location.href = 'file:///etc/hostname'; window.open('https://127.0.0.1:9/'); return null");
     await sleep(500);
     assert.equal(await host.evaluate('return location.href'), 'tafu://app/index.html');
-    assert.equal(await host.evaluate("return typeof window.__TAFU_BRIDGE__.invoke"), 'function');
+    assert.equal(await host.evaluate('return typeof window.__TAFU_BRIDGE__.invoke'), 'function');
   });
 
   test('the page may use the microphone', async () => {
@@ -91,7 +126,8 @@ describe('overlay window', () => {
   });
 
   test('survives 10,000 random commands, rejecting each bad one with a text', async () => {
-    const result = await host.evaluate(`
+    const result = await host.evaluate(
+      `
       let seed = 20261213;
       const rand = () => ((seed = (seed * 1103515245 + 12345) >>> 0) / 4294967296);
       const pick = (list) => list[Math.floor(rand() * list.length)];
@@ -142,7 +178,9 @@ describe('overlay window', () => {
       }
       await Promise.all(calls);
       await window.__TAFU_BRIDGE__.invoke('set_ignore_mouse', { ignore: true });
-      return { resolved, rejected, nonText };`, 180000);
+      return { resolved, rejected, nonText };`,
+      180000,
+    );
     assert.equal(result.resolved + result.rejected, 10000, 'every command settled');
     assert.equal(result.nonText, 0, 'every rejection is a non-empty text');
     assert.ok(result.rejected > 3000 && result.resolved > 300, `both outcomes occur: ${JSON.stringify(result)}`);
@@ -168,10 +206,19 @@ describe('saved state', () => {
     // The keyring is shared with the other tests of this session: start from nothing stored.
     await host.invoke('write_secret', { name: 'aiApiKey', value: '' });
     assert.deepEqual(await host.invoke('read_secret', { name: 'aiApiKey' }), { ok: true, value: '' });
-    assert.deepEqual(await host.invoke('write_secret', { name: 'feishuCaldavPass', value: '' }), { ok: true, value: null },
-      'deleting a secret that was never stored succeeds');
-    assert.deepEqual(await host.invoke('write_secret', { name: 'aiApiKey', value: 'sk-测试-"quoted"' }), { ok: true, value: null });
-    assert.deepEqual(await host.invoke('write_secret', { name: 'feishuCaldavPass', value: 'p:密' }), { ok: true, value: null });
+    assert.deepEqual(
+      await host.invoke('write_secret', { name: 'feishuCaldavPass', value: '' }),
+      { ok: true, value: null },
+      'deleting a secret that was never stored succeeds',
+    );
+    assert.deepEqual(await host.invoke('write_secret', { name: 'aiApiKey', value: 'sk-测试-"quoted"' }), {
+      ok: true,
+      value: null,
+    });
+    assert.deepEqual(await host.invoke('write_secret', { name: 'feishuCaldavPass', value: 'p:密' }), {
+      ok: true,
+      value: null,
+    });
     const unknown = await host.invoke('write_secret', { name: 'other', value: 'x' });
     assert.equal(unknown.ok, false);
     assert.match(unknown.error, /not a known secret/);
@@ -184,8 +231,11 @@ describe('saved state', () => {
     assert.equal(await host.evaluate("return localStorage.getItem('tafu_pet_state_v3')"), '{"scale":0.9}');
     assert.deepEqual(await host.invoke('write_secret', { name: 'aiApiKey', value: '' }), { ok: true, value: null });
     assert.deepEqual(await host.invoke('read_secret', { name: 'aiApiKey' }), { ok: true, value: '' });
-    assert.deepEqual(await host.invoke('read_secret', { name: 'feishuCaldavPass' }), { ok: true, value: 'p:密' },
-      'deleting one secret keeps the other');
+    assert.deepEqual(
+      await host.invoke('read_secret', { name: 'feishuCaldavPass' }),
+      { ok: true, value: 'p:密' },
+      'deleting one secret keeps the other',
+    );
     await host.stop();
   });
 });

@@ -63,26 +63,71 @@ async function startTwoMonitorDesktop(busEnv) {
       rmSync(dir, { recursive: true, force: true });
     },
   };
-  start('Xorg', [display, '-config', join(dir, 'xorg.conf'), '-configdir', join(dir, 'none'), '-logfile',
-    join(dir, 'xorg.log'), '-nolisten', 'tcp', '-noreset', '-keeptty', '-novtswitch']);
+  start('Xorg', [
+    display,
+    '-config',
+    join(dir, 'xorg.conf'),
+    '-configdir',
+    join(dir, 'none'),
+    '-logfile',
+    join(dir, 'xorg.log'),
+    '-nolisten',
+    'tcp',
+    '-noreset',
+    '-keeptty',
+    '-novtswitch',
+  ]);
   await waitFor(() => existsSync(`/tmp/.X11-unix/X${n}`), 'Xorg');
-  await desktop.x('xrandr', '--newmode', '1280x800', '83.50', '1280', '1352', '1480', '1680', '800', '803', '809', '831',
-    '-hsync', '+vsync');
+  await desktop.x(
+    'xrandr',
+    '--newmode',
+    '1280x800',
+    '83.50',
+    '1280',
+    '1352',
+    '1480',
+    '1680',
+    '800',
+    '803',
+    '809',
+    '831',
+    '-hsync',
+    '+vsync',
+  );
   for (const output of ['DUMMY0', 'DUMMY1']) await desktop.x('xrandr', '--addmode', output, '1280x800');
-  await desktop.x('xrandr', '--output', 'DUMMY0', '--mode', '1280x800', '--pos', '0x0', '--primary',
-    '--output', 'DUMMY1', '--mode', '1280x800', '--pos', '1280x0');
+  await desktop.x(
+    'xrandr',
+    '--output',
+    'DUMMY0',
+    '--mode',
+    '1280x800',
+    '--pos',
+    '0x0',
+    '--primary',
+    '--output',
+    'DUMMY1',
+    '--mode',
+    '1280x800',
+    '--pos',
+    '1280x0',
+  );
   // The driver reports DUMMY1 connected only from the next probe on; clients read the cached state.
   await desktop.x('xrandr', '--query');
   await desktop.x('xsetroot', '-solid', '#336699');
   start('openbox', []);
-  await waitFor(async () => (await desktop.x('xprop', '-root', '_NET_SUPPORTING_WM_CHECK')).includes('window id'), 'openbox');
+  await waitFor(
+    async () => (await desktop.x('xprop', '-root', '_NET_SUPPORTING_WM_CHECK')).includes('window id'),
+    'openbox',
+  );
   start('xcompmgr', []);
   await sleep(300);
   return desktop;
 }
 
 // Xorg takes a configuration file from any path only when run as root, as CI does.
-const skip = (!existsSync(DUMMY_DRIVER) && 'needs Xorg and its dummy driver') || (process.getuid() !== 0 && 'needs root to start Xorg');
+const skip =
+  (!existsSync(DUMMY_DRIVER) && 'needs Xorg and its dummy driver') ||
+  (process.getuid() !== 0 && 'needs root to start Xorg');
 
 describe('screen switching', { skip }, () => {
   let bus, watcher, desktop, host, overlayId;
@@ -92,9 +137,21 @@ describe('screen switching', { skip }, () => {
     watcher = await startTrayWatcher({ env: bus.env });
     desktop = await startTwoMonitorDesktop(bus.env);
     desktop.spawn('xev', ['-name', 'tafu-test-panel', '-geometry', '1280x40+1280+760']);
-    const panel = await waitFor(async () => (await desktop.x('xdotool', 'search', '--name', '^tafu-test-panel$')).trim(), 'panel');
-    await desktop.x('xprop', '-id', panel, '-f', '_NET_WM_STRUT_PARTIAL', '32c', '-set', '_NET_WM_STRUT_PARTIAL',
-      '0,0,0,40,0,0,0,0,0,0,1280,2559');
+    const panel = await waitFor(
+      async () => (await desktop.x('xdotool', 'search', '--name', '^tafu-test-panel$')).trim(),
+      'panel',
+    );
+    await desktop.x(
+      'xprop',
+      '-id',
+      panel,
+      '-f',
+      '_NET_WM_STRUT_PARTIAL',
+      '32c',
+      '-set',
+      '_NET_WM_STRUT_PARTIAL',
+      '0,0,0,40,0,0,0,0,0,0,1280,2559',
+    );
     host = await startHost(desktop);
     overlayId = await host.windowId();
     // A few round trips through the host's and the watcher's main loops: slow on a loaded machine.
@@ -123,11 +180,18 @@ describe('screen switching', { skip }, () => {
   });
 
   test('each "switch-screen" alternates the window between the two work areas and tells the page', async () => {
-    const areas = [[1280, 0, 1280, 760], [0, 0, 1280, 800], [1280, 0, 1280, 760]];
+    const areas = [
+      [1280, 0, 1280, 760],
+      [0, 0, 1280, 800],
+      [1280, 0, 1280, 760],
+    ];
     for (const [i, area] of areas.entries()) {
       await watcher.click('切换显示屏');
       await waitFor(async () => JSON.stringify(await placement()) === JSON.stringify(area), `the window over ${area}`);
-      await waitFor(async () => JSON.stringify(await pageSize()) === JSON.stringify(area.slice(2)), 'the page to fill it');
+      await waitFor(
+        async () => JSON.stringify(await pageSize()) === JSON.stringify(area.slice(2)),
+        'the page to fill it',
+      );
       assert.deepEqual(await host.evaluate('return window.__moves'), Array(i + 1).fill([-1, -1]));
     }
   });

@@ -10,7 +10,10 @@ const script = join(dirname(fileURLToPath(import.meta.url)), 'tray-watcher.py');
 
 /** `env` is added to the environment, for example to name another session bus. */
 export async function startTrayWatcher({ env = {} } = {}) {
-  const child = spawn('/usr/bin/python3', [script], { env: { ...process.env, ...env }, stdio: ['pipe', 'pipe', 'pipe'] });
+  const child = spawn('/usr/bin/python3', [script], {
+    env: { ...process.env, ...env },
+    stdio: ['pipe', 'pipe', 'pipe'],
+  });
   const lines = [];
   let stderr = '';
   child.stderr.on('data', (d) => (stderr += d));
@@ -27,7 +30,10 @@ export async function startTrayWatcher({ env = {} } = {}) {
     async ask(request) {
       const id = nextId++;
       child.stdin.write(JSON.stringify({ id, ...request }) + '\n');
-      const answer = await waitFor(() => lines.find((l) => l.id === id), `the tray watcher's answer to ${request.command}`);
+      const answer = await waitFor(
+        () => lines.find((l) => l.id === id),
+        `the tray watcher's answer to ${request.command}`,
+      );
       if (!answer.ok) throw new Error(answer.error);
       return answer.value;
     },

@@ -46,11 +46,24 @@ describe('tray icon and menu', () => {
     const properties = await watcher.ask({ command: 'properties' });
     assert.equal(properties.Title, '塔芙 Tafu · Harbor Nine', 'the tooltip text, as the indicator title');
     assert.equal(properties.Status, 'Active');
-    assert.ok(existsSync(join(properties.IconThemePath, `${properties.IconName}.svg`)), `the icon file: ${JSON.stringify(properties)}`);
+    assert.ok(
+      existsSync(join(properties.IconThemePath, `${properties.IconName}.svg`)),
+      `the icon file: ${JSON.stringify(properties)}`,
+    );
     const menu = await watcher.ask({ command: 'menu' });
     assert.deepEqual(
       menu.map((item) => (item.type === 'separator' ? '-' : item.label)),
-      ['隐藏 / 显示塔芙', '召唤回底边中央', '切换显示屏', '-', '衣橱换装', '工作助手与每日战报', '设置', '-', '退出塔芙'],
+      [
+        '隐藏 / 显示塔芙',
+        '召唤回底边中央',
+        '切换显示屏',
+        '-',
+        '衣橱换装',
+        '工作助手与每日战报',
+        '设置',
+        '-',
+        '退出塔芙',
+      ],
     );
     for (const item of menu) {
       assert.equal(item.enabled && item.visible, true, `${item.label} is enabled and visible`);
@@ -64,7 +77,11 @@ describe('tray icon and menu', () => {
     await watcher.click('隐藏 / 显示塔芙');
     await waitFor(async () => (await mapState()) === 'IsUnMapped', 'the window to hide');
     const hits = (await log()).hits;
-    for (const [x, y] of [[100, 100], [400, 300], [700, 500]]) {
+    for (const [x, y] of [
+      [100, 100],
+      [400, 300],
+      [700, 500],
+    ]) {
       await desktop.x('xdotool', 'mousemove', String(x), String(y));
       await sleep(100);
     }

@@ -38,7 +38,12 @@ async function mouseWindow(desktop) {
 async function outerRect(desktop, id) {
   const info = await desktop.x('xwininfo', '-id', String(await frameOf(desktop, id)));
   const field = (name) => Number(new RegExp(`${name}:\\s+(-?\\d+)`).exec(info)[1]);
-  return { x: field('Absolute upper-left X'), y: field('Absolute upper-left Y'), width: field('Width'), height: field('Height') };
+  return {
+    x: field('Absolute upper-left X'),
+    y: field('Absolute upper-left Y'),
+    width: field('Width'),
+    height: field('Height'),
+  };
 }
 
 describe('desktop watcher', () => {
@@ -46,7 +51,10 @@ describe('desktop watcher', () => {
   before(async () => {
     desktop = await startDesktop({ width: 1280, height: 800 });
     other = desktop.spawn('xev', ['-name', 'tafu-test-other', '-geometry', '400x300+600+300']);
-    otherId = await waitFor(async () => (await desktop.x('xdotool', 'search', '--name', '^tafu-test-other$')).trim(), 'the other window');
+    otherId = await waitFor(
+      async () => (await desktop.x('xdotool', 'search', '--name', '^tafu-test-other$')).trim(),
+      'the other window',
+    );
     host = await startHost(desktop);
     overlay = await frameOf(desktop, await host.windowId());
     await installRecorders(host);
@@ -69,7 +77,10 @@ describe('desktop watcher', () => {
 
   test('hit tests come in page pixels, and only for moves of two pixels or more', async () => {
     await desktop.x('xdotool', 'mousemove', '640', '500');
-    await waitFor(async () => JSON.stringify((await watched(host)).hits.at(-1)) === '[640,500]', 'the hit test at (640, 500)');
+    await waitFor(
+      async () => JSON.stringify((await watched(host)).hits.at(-1)) === '[640,500]',
+      'the hit test at (640, 500)',
+    );
     const before = (await watched(host)).hits.length;
     await desktop.x('xdotool', 'mousemove', '641', '501');
     await sleep(QUIET_MS);
@@ -77,25 +88,44 @@ describe('desktop watcher', () => {
     await desktop.x('xdotool', 'mousemove', '643', '501');
     await waitFor(async () => (await watched(host)).hits.length > before, 'the hit test after a two-pixel move');
     await sleep(QUIET_MS);
-    assert.deepEqual((await watched(host)).hits.slice(before), [[643, 501]], 'exactly one evaluation, at the new place');
+    assert.deepEqual(
+      (await watched(host)).hits.slice(before),
+      [[643, 501]],
+      'exactly one evaluation, at the new place',
+    );
   });
 
   test('nothing is sent while a button is held', async () => {
     await desktop.x('xdotool', 'mousemove', '700', '100');
-    await waitFor(async () => JSON.stringify((await watched(host)).hits.at(-1)) === '[700,100]', 'the hit test at (700, 100)');
+    await waitFor(
+      async () => JSON.stringify((await watched(host)).hits.at(-1)) === '[700,100]',
+      'the hit test at (700, 100)',
+    );
     const before = (await watched(host)).hits.length;
     await desktop.x('xdotool', 'mousedown', '1');
     try {
-      for (const [x, y] of [[720, 120], [760, 160], [200, 200], [800, 200]]) {
+      for (const [x, y] of [
+        [720, 120],
+        [760, 160],
+        [200, 200],
+        [800, 200],
+      ]) {
         await desktop.x('xdotool', 'mousemove', String(x), String(y));
         await sleep(80);
       }
       await sleep(QUIET_MS);
-      assert.equal((await watched(host)).hits.length, before, 'a drag across the desktop, even over the pet, sends nothing');
+      assert.equal(
+        (await watched(host)).hits.length,
+        before,
+        'a drag across the desktop, even over the pet, sends nothing',
+      );
     } finally {
       await desktop.x('xdotool', 'mouseup', '1');
     }
-    await waitFor(async () => JSON.stringify((await watched(host)).hits.at(-1)) === '[800,200]', 'the hit test after release');
+    await waitFor(
+      async () => JSON.stringify((await watched(host)).hits.at(-1)) === '[800,200]',
+      'the hit test after release',
+    );
   });
 
   test('typing in another application reaches the key hook; modifiers, arrows and the keypad do not', async () => {
@@ -110,7 +140,22 @@ describe('desktop watcher', () => {
     }
     await sleep(QUIET_MS);
     const quiet = (await watched(host)).keys;
-    await desktop.x('xdotool', 'key', 'shift', 'ctrl', 'alt', 'Left', 'Right', 'Up', 'Down', 'F1', 'Escape', 'Tab', 'KP_1', 'KP_Add');
+    await desktop.x(
+      'xdotool',
+      'key',
+      'shift',
+      'ctrl',
+      'alt',
+      'Left',
+      'Right',
+      'Up',
+      'Down',
+      'F1',
+      'Escape',
+      'Tab',
+      'KP_1',
+      'KP_Add',
+    );
     await sleep(QUIET_MS);
     assert.equal((await watched(host)).keys, quiet, 'no call for keys off the list');
   });
@@ -135,7 +180,11 @@ describe('desktop watcher', () => {
     const app = `win-${other.pid}`;
     const expected = async () => ({ appName: app, ...(await outerRect(desktop, otherId)) });
     await waitFor(async () => (await active()).length === 1, 'the report of the window in front');
-    assert.deepEqual((await active())[0], await expected(), 'its frame, in page pixels; the owner found through X-Resource');
+    assert.deepEqual(
+      (await active())[0],
+      await expected(),
+      'its frame, in page pixels; the owner found through X-Resource',
+    );
 
     await desktop.x('xdotool', 'windowmove', '--sync', otherId, '500', '250');
     await waitFor(async () => (await active()).length === 2, 'the report after a move');
@@ -152,7 +201,10 @@ describe('desktop watcher', () => {
 
     // A window 260 pixels wide is no perch, 261 is; activating the overlay itself sends nothing.
     const small = desktop.spawn('xev', ['-name', 'tafu-test-small', '-geometry', '258x400+100+350']);
-    const smallId = await waitFor(async () => (await desktop.x('xdotool', 'search', '--name', '^tafu-test-small$')).trim(), 'the small window');
+    const smallId = await waitFor(
+      async () => (await desktop.x('xdotool', 'search', '--name', '^tafu-test-small$')).trim(),
+      'the small window',
+    );
     await desktop.x('xdotool', 'windowactivate', '--sync', smallId);
     assert.equal((await outerRect(desktop, smallId)).width, 260, 'with its frame the window is 260 wide');
     await desktop.x('xdotool', 'windowactivate', '--sync', await host.windowId());
@@ -187,7 +239,10 @@ describe('desktop watcher at scale factor 2', () => {
   before(async () => {
     desktop = await startDesktop({ width: 1280, height: 800 });
     other = desktop.spawn('xev', ['-name', 'tafu-test-other', '-geometry', '600x400+400+200']);
-    await waitFor(async () => (await desktop.x('xdotool', 'search', '--name', '^tafu-test-other$')).trim(), 'the other window');
+    await waitFor(
+      async () => (await desktop.x('xdotool', 'search', '--name', '^tafu-test-other$')).trim(),
+      'the other window',
+    );
     host = await startHost(desktop, { env: { GDK_SCALE: '2' } });
     await installRecorders(host);
   });
@@ -199,7 +254,10 @@ describe('desktop watcher at scale factor 2', () => {
   test('hit tests and the window in front come in page pixels: physical ÷ 2', async () => {
     assert.deepEqual(await host.evaluate('return [innerWidth, innerHeight, devicePixelRatio]'), [640, 400, 2]);
     await desktop.x('xdotool', 'mousemove', '601', '333');
-    await waitFor(async () => JSON.stringify((await watched(host)).hits.at(-1)) === '[300.5,166.5]', 'the hit test at (300.5, 166.5)');
+    await waitFor(
+      async () => JSON.stringify((await watched(host)).hits.at(-1)) === '[300.5,166.5]',
+      'the hit test at (300.5, 166.5)',
+    );
 
     const otherId = (await desktop.x('xdotool', 'search', '--name', '^tafu-test-other$')).trim();
     await desktop.x('xdotool', 'windowactivate', '--sync', otherId);
@@ -221,7 +279,10 @@ describe('desktop watcher and a window that draws its own title bar', () => {
   before(async () => {
     desktop = await startDesktop({ width: 1280, height: 800 });
     csd = desktop.spawn('/usr/bin/python3', [csdWindow, 'tafu-test-csd', '300', '200', '400', '300']);
-    csdId = await waitFor(async () => (await desktop.x('xdotool', 'search', '--name', '^tafu-test-csd$')).trim(), 'the window');
+    csdId = await waitFor(
+      async () => (await desktop.x('xdotool', 'search', '--name', '^tafu-test-csd$')).trim(),
+      'the window',
+    );
     host = await startHost(desktop);
     await installRecorders(host);
     // Nothing of the page on screen: the pixels below are the window's and the desktop's.
@@ -253,12 +314,25 @@ describe('desktop watcher and a window that draws its own title bar', () => {
     const screen = await desktop.x('import', '-window', 'root', '-depth', '8', 'rgb:-');
     const light = (x, y) => Math.min(...screen.subarray((y * 1280 + x) * 3, (y * 1280 + x) * 3 + 3)) > 180;
     const { x, y, width, height } = seen;
-    const midX = x + Math.floor(width / 2), midY = y + Math.floor(height / 2);
+    const midX = x + Math.floor(width / 2),
+      midY = y + Math.floor(height / 2);
     const edges = {
-      top: [[midX, y], [midX, y - 1]],
-      bottom: [[midX, y + height - 1], [midX, y + height]],
-      left: [[x, midY], [x - 1, midY]],
-      right: [[x + width - 1, midY], [x + width, midY]],
+      top: [
+        [midX, y],
+        [midX, y - 1],
+      ],
+      bottom: [
+        [midX, y + height - 1],
+        [midX, y + height],
+      ],
+      left: [
+        [x, midY],
+        [x - 1, midY],
+      ],
+      right: [
+        [x + width - 1, midY],
+        [x + width, midY],
+      ],
     };
     for (const [edge, [inside, outside]] of Object.entries(edges)) {
       assert.equal(light(...inside), true, `the ${edge} edge is inside the window`);

@@ -53,7 +53,8 @@ struct Server {
   }
   std::vector<std::string> log(FakeTransport& t) const {
     std::vector<std::string> out;
-    for (const auto& e : t.seen()) out.push_back(e.method + " " + e.url.substr(std::string(kBase).size()) + "#" + kind_of(e));
+    for (const auto& e : t.seen())
+      out.push_back(e.method + " " + e.url.substr(std::string(kBase).size()) + "#" + kind_of(e));
     return out;
   }
 };
@@ -86,9 +87,9 @@ TEST(CaldavFetch, DiscoversTheCalendarsAndReportsEachOnce) {
   Server server = discoverable_server();
   FakeTransport transport(std::ref(server));
   Json record = fetch(transport);
-  std::vector<std::string> expected = {"PROPFIND /#principal", "PROPFIND /principals/alice/#home",
-                                       "PROPFIND /calendars/alice/#collection", "REPORT /calendars/alice/office/#ranged",
-                                       "REPORT /calendars/alice/home/#ranged"};
+  std::vector<std::string> expected = {
+      "PROPFIND /#principal", "PROPFIND /principals/alice/#home", "PROPFIND /calendars/alice/#collection",
+      "REPORT /calendars/alice/office/#ranged", "REPORT /calendars/alice/home/#ranged"};
   EXPECT_EQ(server.log(transport), expected) << "inbox, outbox, the home and a plain folder are not calendars";
   EXPECT_EQ(record["ics"], events_answer("/w/1.ics", "w1") + "\n" + events_answer("/h/1.ics", "h1") + "\n\n");
   EXPECT_EQ(record["error"], "");
@@ -119,10 +120,12 @@ TEST(CaldavFetch, ExactRequestBodies) {
   fetch(transport);
   auto seen = transport.seen();
   ASSERT_EQ(seen.size(), 5u);
-  EXPECT_EQ(*seen[0].body,
-            R"(<?xml version="1.0" encoding="utf-8"?><D:propfind xmlns:D="DAV:"><D:prop><D:current-user-principal/></D:prop></D:propfind>)");
-  EXPECT_EQ(*seen[3].body,
-            R"(<?xml version="1.0" encoding="utf-8"?><C:calendar-query xmlns:D="DAV:" xmlns:C="urn:ietf:params:xml:ns:caldav"><D:prop><D:getetag/><C:calendar-data/></D:prop><C:filter><C:comp-filter name="VCALENDAR"><C:comp-filter name="VEVENT"><C:time-range start="20250228T080000Z" end="20250305T080000Z"/></C:comp-filter></C:comp-filter></C:filter></C:calendar-query>)");
+  EXPECT_EQ(
+      *seen[0].body,
+      R"(<?xml version="1.0" encoding="utf-8"?><D:propfind xmlns:D="DAV:"><D:prop><D:current-user-principal/></D:prop></D:propfind>)");
+  EXPECT_EQ(
+      *seen[3].body,
+      R"(<?xml version="1.0" encoding="utf-8"?><C:calendar-query xmlns:D="DAV:" xmlns:C="urn:ietf:params:xml:ns:caldav"><D:prop><D:getetag/><C:calendar-data/></D:prop><C:filter><C:comp-filter name="VCALENDAR"><C:comp-filter name="VEVENT"><C:time-range start="20250228T080000Z" end="20250305T080000Z"/></C:comp-filter></C:comp-filter></C:filter></C:calendar-query>)");
 }
 
 TEST(CaldavFetch, WithoutPrincipalTheHomeQueryGoesToTheBase) {
@@ -140,7 +143,8 @@ TEST(CaldavFetch, WithoutPrincipalTheHomeQueryGoesToTheBase) {
 TEST(CaldavFetch, FullQueryReplacesAnEmptyRangedAnswer) {
   Server server = discoverable_server();
   server.answers["REPORT /calendars/alice/office/#ranged"] = FakeTransport::answer(207, multistatus({}));
-  server.answers["REPORT /calendars/alice/office/#full"] = FakeTransport::answer(207, events_answer("/w/9.ics", "full"));
+  server.answers["REPORT /calendars/alice/office/#full"] =
+      FakeTransport::answer(207, events_answer("/w/9.ics", "full"));
   FakeTransport transport(std::ref(server));
   Json record = fetch(transport);
   EXPECT_EQ(record["ics"].get<std::string>().substr(0, events_answer("/w/9.ics", "full").size()),
@@ -150,7 +154,8 @@ TEST(CaldavFetch, FullQueryReplacesAnEmptyRangedAnswer) {
 TEST(CaldavFetch, ListedEventsAreFetchedWithOneMultigetOfAtMost120) {
   Server server = discoverable_server();
   std::vector<std::string> blocks = {collection("/calendars/alice/office/", "<d:collection/>")};
-  for (int i = 0; i < 150; ++i) blocks.push_back("<d:href>/calendars/alice/office/e" + std::to_string(i) + ".ics</d:href>");
+  for (int i = 0; i < 150; ++i)
+    blocks.push_back("<d:href>/calendars/alice/office/e" + std::to_string(i) + ".ics</d:href>");
   server.answers["REPORT /calendars/alice/office/#ranged"] = FakeTransport::answer(207, multistatus({}));
   server.answers["REPORT /calendars/alice/office/#full"] = FakeTransport::answer(500, "");
   server.answers["PROPFIND /calendars/alice/office/#tags"] = FakeTransport::answer(207, multistatus(blocks));
@@ -198,9 +203,9 @@ TEST(CaldavFetch, AnEventListedInAnotherFormTakesNoSecondPlace) {
 TEST(CaldavFetch, FallbackHomesInOrderWithThePercentEncodedUser) {
   Server server = discoverable_server();
   server.answers.erase("PROPFIND /calendars/alice/#collection");
-  server.answers["PROPFIND /calendars/a%20b%40x/#collection"] = FakeTransport::answer(
-      207, multistatus({collection("/calendars/a%20b%40x/", "<d:collection/>"),
-                        collection("/calendars/alice/office/", "<cal:calendar/>")}));
+  server.answers["PROPFIND /calendars/a%20b%40x/#collection"] =
+      FakeTransport::answer(207, multistatus({collection("/calendars/a%20b%40x/", "<d:collection/>"),
+                                              collection("/calendars/alice/office/", "<cal:calendar/>")}));
   FakeTransport transport(std::ref(server));
   fetch(transport, "a b@x");
   auto log = server.log(transport);
@@ -219,11 +224,14 @@ TEST(CaldavFetch, UnreachableServerRunsEveryFallbackAndAnswersLineBreaks) {
   EXPECT_EQ(record, (Json{{"ics", "\n\n"}, {"error", ""}}));
   std::vector<std::string> urls;
   for (const auto& e : transport.seen()) urls.push_back(e.method + " " + e.url);
-  std::vector<std::string> expected = {
-      "PROPFIND https://cal.example.com/",           "PROPFIND https://cal.example.com/",
-      "PROPFIND https://cal.example.com/",           "PROPFIND https://cal.example.com/calendars/",
-      "PROPFIND https://cal.example.com/calendars/alice/", "REPORT https://cal.example.com/",
-      "REPORT https://cal.example.com/",             "PROPFIND https://cal.example.com/"};
+  std::vector<std::string> expected = {"PROPFIND https://cal.example.com/",
+                                       "PROPFIND https://cal.example.com/",
+                                       "PROPFIND https://cal.example.com/",
+                                       "PROPFIND https://cal.example.com/calendars/",
+                                       "PROPFIND https://cal.example.com/calendars/alice/",
+                                       "REPORT https://cal.example.com/",
+                                       "REPORT https://cal.example.com/",
+                                       "PROPFIND https://cal.example.com/"};
   EXPECT_EQ(urls, expected);
 }
 
@@ -259,9 +267,9 @@ TEST(CaldavFetch, AuthenticationIsDecidedByStatusNotByMarkers) {
 
 TEST(CaldavFetch, CredentialsGoOnlyToTheBaseOrigin) {
   Server server = discoverable_server();
-  server.answers["PROPFIND /#principal"] = FakeTransport::answer(
-      207, multistatus({"<d:current-user-principal><d:href>https://evil.example.net/p/</d:href>"
-                        "</d:current-user-principal>"}));
+  server.answers["PROPFIND /#principal"] =
+      FakeTransport::answer(207, multistatus({"<d:current-user-principal><d:href>https://evil.example.net/p/</d:href>"
+                                              "</d:current-user-principal>"}));
   server.answers["PROPFIND /calendars/alice/#collection"] = FakeTransport::answer(
       207, multistatus({collection("HTTPS://CAL.EXAMPLE.COM:443/calendars/alice/office/", "<cal:calendar/>"),
                         collection("http://cal.example.com/calendars/alice/home/", "<cal:calendar/>"),

@@ -19,11 +19,11 @@ using testing::ScriptedServer;
 std::string ics_time(std::chrono::system_clock::time_point t) { return caldav_time(t); }
 
 void write_event(const fs::path& calendar, const std::string& uid, const std::string& start, const std::string& extra) {
-  std::ofstream(calendar / (uid + ".ics")) << "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//tafu tests//EN\r\n"
-                                              "BEGIN:VEVENT\r\nUID:"
-                                           << uid << "\r\nDTSTAMP:20250101T000000Z\r\nDTSTART:" << start
-                                           << "\r\nDURATION:PT30M\r\nSUMMARY:" << uid << "\r\n"
-                                           << extra << "END:VEVENT\r\nEND:VCALENDAR\r\n";
+  std::ofstream(calendar / (uid + ".ics"))
+      << "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//tafu tests//EN\r\n"
+         "BEGIN:VEVENT\r\nUID:"
+      << uid << "\r\nDTSTAMP:20250101T000000Z\r\nDTSTART:" << start << "\r\nDURATION:PT30M\r\nSUMMARY:" << uid << "\r\n"
+      << extra << "END:VEVENT\r\nEND:VCALENDAR\r\n";
 }
 
 fs::path make_calendar(const fs::path& user_dir, const std::string& name) {
@@ -86,27 +86,36 @@ std::string multistatus(const std::string& blocks) {
 }
 
 std::string block(const std::string& href, const std::string& prop) {
-  return "<d:response><d:href>" + href + "</d:href><d:propstat><d:prop>" + prop +
-         "</d:prop></d:propstat></d:response>";
+  return "<d:response><d:href>" + href + "</d:href><d:propstat><d:prop>" + prop + "</d:prop></d:propstat></d:response>";
 }
-
 
 TEST(CaldavScripted, HomeWithMailboxesAndTwoCalendarsThenAListOf150Events) {
   ScriptedServer server;
   std::string hrefs;
-  for (int i = 0; i < 150; ++i) hrefs += block("/cal/alice/b/e" + std::to_string(i) + ".ics", "<d:getetag>\"1\"</d:getetag>");
+  for (int i = 0; i < 150; ++i)
+    hrefs += block("/cal/alice/b/e" + std::to_string(i) + ".ics", "<d:getetag>\"1\"</d:getetag>");
   std::string event = "BEGIN:VCALENDAR\nBEGIN:VEVENT\nUID:a1\nEND:VEVENT\nEND:VCALENDAR";
   server.set_routes({
-      {"PROPFIND /", {{"status", 207}, {"body", multistatus(block("/", "<d:current-user-principal><d:href>/p/alice/</d:href></d:current-user-principal>"))}}},
-      {"PROPFIND /p/alice/", {{"status", 207}, {"body", multistatus(block("/p/alice/", "<c:calendar-home-set><d:href>/cal/alice/</d:href></c:calendar-home-set>"))}}},
+      {"PROPFIND /",
+       {{"status", 207},
+        {"body",
+         multistatus(block("/", "<d:current-user-principal><d:href>/p/alice/</d:href></d:current-user-principal>"))}}},
+      {"PROPFIND /p/alice/",
+       {{"status", 207},
+        {"body",
+         multistatus(block("/p/alice/", "<c:calendar-home-set><d:href>/cal/alice/</d:href></c:calendar-home-set>"))}}},
       {"PROPFIND /cal/alice/",
        {{"status", 207},
-        {"body", multistatus(block("/cal/alice/", "<d:resourcetype><d:collection/></d:resourcetype>") +
-                             block("/cal/alice/inbox/", "<d:resourcetype><d:collection/><c:schedule-inbox/></d:resourcetype>") +
-                             block("/cal/alice/outbox/", "<d:resourcetype><d:collection/><c:schedule-outbox/></d:resourcetype>") +
-                             block("/cal/alice/a/", "<d:resourcetype><d:collection/><c:calendar/></d:resourcetype>") +
-                             block("/cal/alice/b/", "<d:resourcetype><d:collection/><c:calendar/></d:resourcetype>"))}}},
-      {"REPORT /cal/alice/a/", {{"status", 207}, {"body", multistatus(block("/cal/alice/a/1.ics", "<c:calendar-data>" + event + "</c:calendar-data>"))}}},
+        {"body",
+         multistatus(
+             block("/cal/alice/", "<d:resourcetype><d:collection/></d:resourcetype>") +
+             block("/cal/alice/inbox/", "<d:resourcetype><d:collection/><c:schedule-inbox/></d:resourcetype>") +
+             block("/cal/alice/outbox/", "<d:resourcetype><d:collection/><c:schedule-outbox/></d:resourcetype>") +
+             block("/cal/alice/a/", "<d:resourcetype><d:collection/><c:calendar/></d:resourcetype>") +
+             block("/cal/alice/b/", "<d:resourcetype><d:collection/><c:calendar/></d:resourcetype>"))}}},
+      {"REPORT /cal/alice/a/",
+       {{"status", 207},
+        {"body", multistatus(block("/cal/alice/a/1.ics", "<c:calendar-data>" + event + "</c:calendar-data>"))}}},
       {"REPORT /cal/alice/b/", {{"status", 207}, {"body", multistatus(hrefs)}}},
   });
   CurlTransport transport;
@@ -122,7 +131,7 @@ TEST(CaldavScripted, HomeWithMailboxesAndTwoCalendarsThenAListOf150Events) {
     std::string body = ScriptedServer::body_of(e);
     if (body.find("calendar-multiget") != std::string::npos) multigets.push_back(body);
   }
-  std::vector<std::string> expected = {"PROPFIND /", "PROPFIND /p/alice/", "PROPFIND /cal/alice/",
+  std::vector<std::string> expected = {"PROPFIND /",           "PROPFIND /p/alice/",   "PROPFIND /cal/alice/",
                                        "REPORT /cal/alice/a/", "REPORT /cal/alice/b/", "REPORT /cal/alice/b/",
                                        "REPORT /cal/alice/b/"};
   EXPECT_EQ(requests, expected) << "a: one ranged report; b: ranged, full, then one multiget";

@@ -44,7 +44,8 @@ std::vector<std::string> seven_files() {
 TEST(FileFeeding, AsksWithTheCountAndTheFirstFiveNames) {
   EXPECT_EQ(feeding_question(seven_files()),
             "确定把这 7 个文件喂给塔芙并移入回收站吗？\n\nf1.txt, f2.txt, f3.txt, f4.txt, f5.txt");
-  EXPECT_EQ(feeding_question({"/a/文档 'x'.txt", "/b/dir/"}), "确定把这 2 个文件喂给塔芙并移入回收站吗？\n\n文档 'x'.txt, dir");
+  EXPECT_EQ(feeding_question({"/a/文档 'x'.txt", "/b/dir/"}),
+            "确定把这 2 个文件喂给塔芙并移入回收站吗？\n\n文档 'x'.txt, dir");
 }
 
 TEST(FileFeeding, YesMovesEveryExistingItemAndEmitsTheCount) {
@@ -59,8 +60,14 @@ TEST(FileFeeding, YesMovesEveryExistingItemAndEmitsTheCount) {
   } cases[] = {
       {"seven files", seven_files(), {}, {}, true, 7, R"({"count":7,"firstName":"f1.txt"})", 0},
       {"answer no", seven_files(), {}, {}, false, 0, nullptr, 0},
-      {"first one gone meanwhile", {"/x/gone.txt", "/x/here.txt"}, {"/x/gone.txt"}, {}, true, 1,
-       R"({"count":1,"firstName":"gone.txt"})", 0},
+      {"first one gone meanwhile",
+       {"/x/gone.txt", "/x/here.txt"},
+       {"/x/gone.txt"},
+       {},
+       true,
+       1,
+       R"({"count":1,"firstName":"gone.txt"})",
+       0},
       {"all gone", {"/x/a"}, {"/x/a"}, {}, true, 0, nullptr, 0},
       {"one cannot be trashed", {"/x/a", "/mnt/ro/b"}, {}, {"/mnt/ro/b"}, true, 1, R"({"count":1,"firstName":"a"})", 1},
       {"root has no name", {"/"}, {}, {}, true, 1, R"({"count":1,"firstName":""})", 0},
@@ -76,8 +83,10 @@ TEST(FileFeeding, YesMovesEveryExistingItemAndEmitsTheCount) {
     desktop.stuck = c.stuck;
     EXPECT_EQ(feed_paths(desktop, platform, c.paths), c.count);
     platform.drain();
-    if (c.paths.empty()) EXPECT_TRUE(desktop.questions.empty()) << "nothing is shown without paths";
-    else EXPECT_EQ(desktop.captions, std::vector<std::string>{"投喂塔芙"});
+    if (c.paths.empty())
+      EXPECT_TRUE(desktop.questions.empty()) << "nothing is shown without paths";
+    else
+      EXPECT_EQ(desktop.captions, std::vector<std::string>{"投喂塔芙"});
     EXPECT_EQ(desktop.trashed_calls.size(), c.yes ? c.paths.size() : 0u) << "nothing moves before Yes";
     EXPECT_EQ(desktop.notices.size(), c.notices);
     if (c.event) {

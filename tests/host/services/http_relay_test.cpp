@@ -22,12 +22,9 @@ TEST(HttpRelay, BodyIsSentOnlyWhenNonEmptyAndNotGet) {
     std::optional<std::string> body;
     bool sent;
   } cases[] = {
-      {"GET with a body", "GET", "x", false},
-      {"get in lower case with a body", "get", "x", false},
-      {"post in lower case", "post", "中文", true},
-      {"PUT", "PUT", "{}", true},
-      {"POST with an empty body", "POST", "", false},
-      {"POST without a body", "POST", std::nullopt, false},
+      {"GET with a body", "GET", "x", false},         {"get in lower case with a body", "get", "x", false},
+      {"post in lower case", "post", "中文", true},   {"PUT", "PUT", "{}", true},
+      {"POST with an empty body", "POST", "", false}, {"POST without a body", "POST", std::nullopt, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -46,9 +43,12 @@ TEST(HttpRelay, StandardMethodsGoInUpperCaseOthersUnchanged) {
     const char* method;
     const char* sent;
   } cases[] = {
-      {"get", "GET"},         {"post", "POST"},     {"Put", "PUT"},         {"delete", "DELETE"},
-      {"pAtCh", "PATCH"},     {"head", "HEAD"},     {"options", "OPTIONS"}, {"POST", "POST"},
-      {"propfind", "propfind"}, {"MKCALENDAR", "MKCALENDAR"}, {"posts", "posts"},
+      {"get", "GET"},           {"post", "POST"},
+      {"Put", "PUT"},           {"delete", "DELETE"},
+      {"pAtCh", "PATCH"},       {"head", "HEAD"},
+      {"options", "OPTIONS"},   {"POST", "POST"},
+      {"propfind", "propfind"}, {"MKCALENDAR", "MKCALENDAR"},
+      {"posts", "posts"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.method);
@@ -104,15 +104,20 @@ TEST(HttpRelay, RecordFollowsTheTransfer) {
     Json record;
   } cases[] = {
       {"200", FakeTransport::answer(200, "hi"), {{"ok", true}, {"status", 200}, {"text", "hi\n"}, {"error", ""}}},
-      {"201 with JSON", FakeTransport::answer(201, R"({"id":1})"),
+      {"201 with JSON",
+       FakeTransport::answer(201, R"({"id":1})"),
        {{"ok", true}, {"status", 200}, {"text", "{\"id\":1}\n"}, {"error", ""}}},
-      {"body with the old marker is delivered", FakeTransport::answer(200, "a __HTTP_ERR__ b"),
+      {"body with the old marker is delivered",
+       FakeTransport::answer(200, "a __HTTP_ERR__ b"),
        {{"ok", true}, {"status", 200}, {"text", "a __HTTP_ERR__ b\n"}, {"error", ""}}},
-      {"leading white space kept", FakeTransport::answer(200, "  x "),
+      {"leading white space kept",
+       FakeTransport::answer(200, "  x "),
        {{"ok", true}, {"status", 200}, {"text", "  x \n"}, {"error", ""}}},
-      {"byte-order mark dropped", FakeTransport::answer(200, "\xEF\xBB\xBFok"),
+      {"byte-order mark dropped",
+       FakeTransport::answer(200, "\xEF\xBB\xBFok"),
        {{"ok", true}, {"status", 200}, {"text", "ok\n"}, {"error", ""}}},
-      {"invalid bytes replaced", FakeTransport::answer(200, "a\xFFz"),
+      {"invalid bytes replaced",
+       FakeTransport::answer(200, "a\xFFz"),
        {{"ok", true}, {"status", 200}, {"text", "a\xEF\xBF\xBDz\n"}, {"error", ""}}},
       {"401 with a JSON body", FakeTransport::answer(401, R"({"error":"bad key"})"), failure},
       {"500", FakeTransport::answer(500, "oops"), failure},

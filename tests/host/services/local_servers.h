@@ -2,9 +2,9 @@
 // Real servers on loopback for the services tests: the scripted HTTP server (scripted_server.py)
 // and Debian's radicale, each started by the test and stopped with it.
 #include <arpa/inet.h>
-#include <sodium.h>
 #include <netinet/in.h>
 #include <signal.h>
+#include <sodium.h>
 #include <spawn.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
@@ -134,8 +134,10 @@ class ScriptedServer {
 // Debian's radicale on loopback with plain htpasswd users and the given folder of collections.
 class Radicale {
  public:
-  Radicale(const std::filesystem::path& dir, const std::string& users) : port_(free_port()), process_(start(dir, users, port_)) {
-    for (int i = 0; i < 300 && !accepts_connections(port_); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  Radicale(const std::filesystem::path& dir, const std::string& users)
+      : port_(free_port()), process_(start(dir, users, port_)) {
+    for (int i = 0; i < 300 && !accepts_connections(port_); ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
     if (!accepts_connections(port_)) throw std::runtime_error("radicale did not start");
   }
   std::string base() const { return "http://127.0.0.1:" + std::to_string(port_); }

@@ -51,8 +51,8 @@ class MinisignSigner {
     unsigned char global[64];
     crypto_sign_detached(global, nullptr, reinterpret_cast<const unsigned char*>(global_message.data()),
                          global_message.size(), secret_key_);
-    return "untrusted comment: signature from a test key\n" + base64(sig, sizeof sig) + "\ntrusted comment: " +
-           trusted + "\n" + base64(global, sizeof global) + "\n";
+    return "untrusted comment: signature from a test key\n" + base64(sig, sizeof sig) +
+           "\ntrusted comment: " + trusted + "\n" + base64(global, sizeof global) + "\n";
   }
 
  private:

@@ -27,11 +27,13 @@ TEST(Minisign, AcceptsOnlyTheRightFileSignedWithThePinnedKey) {
       {"pre-hashed", key.public_key_line(), good, file, true},
       {"plain", key.public_key_line(), key.sign(file, false), file, true},
       {"whole key file", key.public_key_file(), good, file, true},
-      {"windows line ends", key.public_key_line(), [&] {
+      {"windows line ends", key.public_key_line(),
+       [&] {
          std::string s;
          for (char c : good) s += c == '\n' ? std::string("\r\n") : std::string(1, c);
          return s;
-       }(), file, true},
+       }(),
+       file, true},
       {"empty file signed", key.public_key_line(), key.sign(""), "", true},
       {"tampered file", key.public_key_line(), good, file + " ", false},
       {"truncated file", key.public_key_line(), good, file.substr(1), false},

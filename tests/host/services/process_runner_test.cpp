@@ -30,8 +30,9 @@ TEST(ProcessRunner, BothPipesAreReadTogether) {
   // Far more than a pipe holds on each stream: a runner reading one after the other would hang.
   PosixProcessRunner runner;
   auto out = runner.run_captured(
-      {"sh", "-c", "i=0; while [ $i -lt 2000 ]; do echo xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx; "
-                   "echo eeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeee >&2; i=$((i+1)); done"},
+      {"sh", "-c",
+       "i=0; while [ $i -lt 2000 ]; do echo xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx; "
+       "echo eeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeee >&2; i=$((i+1)); done"},
       std::nullopt);
   ASSERT_TRUE(out.ok());
   EXPECT_EQ(out.value().size(), 2000u * 64);
@@ -39,7 +40,8 @@ TEST(ProcessRunner, BothPipesAreReadTogether) {
 
 TEST(ProcessRunner, LargeInputToAChildThatStopsReadingDoesNotHurtTheHost) {
   PosixProcessRunner runner;
-  auto status = runner.run_for_status({"sh", "-c", "head -c 10 >/dev/null; exit 3"}, Json{{"big", std::string(1 << 20, 'x')}});
+  auto status =
+      runner.run_for_status({"sh", "-c", "head -c 10 >/dev/null; exit 3"}, Json{{"big", std::string(1 << 20, 'x')}});
   ASSERT_TRUE(status.ok());
   EXPECT_EQ(status.value(), 3);
 }
@@ -56,7 +58,9 @@ TEST(ProcessRunner, DetachedChildRunsInASessionOfItsOwn) {
   PosixProcessRunner runner;
   std::string marker = ::testing::TempDir() + "/detached-" + std::to_string(::getpid());
   std::remove(marker.c_str());
-  ASSERT_TRUE(runner.start_detached({"sh", "-c", "cut -d\" \" -f6 /proc/$$/stat > \"$0.tmp\" && mv \"$0.tmp\" \"$0\"", marker}).ok());
+  ASSERT_TRUE(
+      runner.start_detached({"sh", "-c", "cut -d\" \" -f6 /proc/$$/stat > \"$0.tmp\" && mv \"$0.tmp\" \"$0\"", marker})
+          .ok());
   std::string sid;
   for (int i = 0; i < 500 && sid.empty(); ++i) {
     std::this_thread::sleep_for(std::chrono::milliseconds(10));

@@ -9,14 +9,14 @@ namespace {
 
 using testing::ScriptedServer;
 
-
 class RelayServerTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
     server = new ScriptedServer();
     server->set_routes({
         {"* /echo", {{"status", 200}, {"body", "echo"}}},
-        {"POST /created", {{"status", 201}, {"body", R"({"id":1,"名":"塔芙"})"}, {"headers", {{"Content-Type", "application/json"}}}}},
+        {"POST /created",
+         {{"status", 201}, {"body", R"({"id":1,"名":"塔芙"})"}, {"headers", {{"Content-Type", "application/json"}}}}},
         {"* /unauthorized", {{"status", 401}, {"body", R"({"error":"bad key"})"}}},
         {"* /error", {{"status", 500}, {"body", "oops"}}},
         {"* /empty", {{"status", 204}}},
@@ -81,8 +81,9 @@ TEST_F(RelayServerTest, BodiesAndHeadersReachTheServerAsSent) {
   EXPECT_EQ(ScriptedServer::body_of(get), "") << "GET sends no body";
   EXPECT_FALSE(get["headers"].contains("content-length") && get["headers"]["content-length"] != "0");
 
-  EXPECT_EQ(relay("post", "/echo", "中文", {{"content-TYPE", "text/plain; charset=utf-8"}, {"Authorization", "Bearer k"}}),
-            success("echo\n"));
+  EXPECT_EQ(
+      relay("post", "/echo", "中文", {{"content-TYPE", "text/plain; charset=utf-8"}, {"Authorization", "Bearer k"}}),
+      success("echo\n"));
   Json post = last_request();
   EXPECT_EQ(post["method"], "POST") << "servers refuse a lower-case standard method";
   EXPECT_EQ(ScriptedServer::body_of(post), "中文");
@@ -97,12 +98,15 @@ TEST_F(RelayServerTest, BodiesAndHeadersReachTheServerAsSent) {
 }
 
 TEST_F(RelayServerTest, TransportEndsSilenceAfterTheHeadersAndRefusedBodies) {
-  HttpExchange stalled{server->url("/stalled-body"), "GET", {}, std::nullopt, std::chrono::milliseconds(500), true, nullptr};
+  HttpExchange stalled{server->url("/stalled-body"),   "GET", {},     std::nullopt,
+                       std::chrono::milliseconds(500), true,  nullptr};
   HttpResponse r = transport.exchange(stalled);
   EXPECT_FALSE(r.completed) << "a body that stays silent past the limit ends the exchange";
 
-  HttpExchange refused{server->url("/ok"), "GET", {}, std::nullopt, std::chrono::milliseconds(5000), true,
-                       [](std::string_view) { return false; }};
+  HttpExchange refused{
+      server->url("/ok"), "GET", {}, std::nullopt, std::chrono::milliseconds(5000), true, [](std::string_view) {
+        return false;
+      }};
   EXPECT_FALSE(transport.exchange(refused).completed) << "a sink that cannot take the body ends the exchange";
 
   HttpExchange fine{server->url("/ok"), "GET", {}, std::nullopt, std::chrono::milliseconds(5000), true, nullptr};

@@ -68,8 +68,12 @@ class SelfUpdateServerTest : public ::testing::Test {
     Host host(platform, secrets, services);
     auto outcome = std::make_shared<std::optional<Outcome>>();
     dispatch_command(host, "perform_self_update", {{"url", url}},
-                     {[outcome](Json v) { *outcome = Outcome{true, std::move(v), ""}; },
-                      [outcome](std::string e) { *outcome = Outcome{false, nullptr, std::move(e)}; }});
+                     {[outcome](Json v) {
+                        *outcome = Outcome{true, std::move(v), ""};
+                      },
+                      [outcome](std::string e) {
+                        *outcome = Outcome{false, nullptr, std::move(e)};
+                      }});
     for (int i = 0; i < 3000 && !outcome->has_value(); ++i) {
       if (platform.drain() == 0) std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }

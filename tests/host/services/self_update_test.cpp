@@ -99,11 +99,13 @@ TEST_F(SelfUpdateTest, FailuresStartNothingAndLeaveNothing) {
        }},
       {"tampered file", "https://dl/setup.exe", key.public_key_line(),
        [&](const HttpExchange& e) {
-         return FakeTransport::answer(200, e.url.ends_with(".minisig") ? key.sign(installer) : installer + "rm -rf ~\n");
+         return FakeTransport::answer(200,
+                                      e.url.ends_with(".minisig") ? key.sign(installer) : installer + "rm -rf ~\n");
        }},
       {"missing signature", "https://dl/setup.exe", key.public_key_line(),
        [&](const HttpExchange& e) {
-         return e.url.ends_with(".minisig") ? FakeTransport::answer(404, "not found") : FakeTransport::answer(200, installer);
+         return e.url.ends_with(".minisig") ? FakeTransport::answer(404, "not found")
+                                            : FakeTransport::answer(200, installer);
        }},
       {"HTTP error on the installer", "https://dl/setup.exe", key.public_key_line(),
        [&](const HttpExchange& e) {

@@ -25,12 +25,9 @@ TEST(Trash, ItemsGoToTheTrashWithTheirInfoFiles) {
     const char* name;
     std::string file;
   } cases[] = {
-      {"plain", "plain.txt"},
-      {"spaces and quotes", "it's a \"name\".txt"},
-      {"line break", "two\nlines.txt"},
-      {"chinese", "塔芙的文件.txt"},
-      {"not UTF-8", "caf\xE9.txt"},
-      {"leading dash and spaces", " -rf ~ "},
+      {"plain", "plain.txt"},           {"spaces and quotes", "it's a \"name\".txt"},
+      {"line break", "two\nlines.txt"}, {"chinese", "塔芙的文件.txt"},
+      {"not UTF-8", "caf\xE9.txt"},     {"leading dash and spaces", " -rf ~ "},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

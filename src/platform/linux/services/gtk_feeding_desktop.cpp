@@ -69,9 +69,8 @@ std::vector<std::string> GtkFeedingDesktop::choose_files(const std::string& titl
 
 bool GtkFeedingDesktop::confirm(const std::string& text, const std::string& caption) {
   return ask_on_main<bool>(platform_, [this, text, caption](std::shared_ptr<std::promise<bool>> answer) {
-    GtkWidget* dialog =
-        gtk_message_dialog_new(nullptr, GTK_DIALOG_DESTROY_WITH_PARENT, GTK_MESSAGE_QUESTION, GTK_BUTTONS_NONE, "%s",
-                               text.c_str());
+    GtkWidget* dialog = gtk_message_dialog_new(nullptr, GTK_DIALOG_DESTROY_WITH_PARENT, GTK_MESSAGE_QUESTION,
+                                               GTK_BUTTONS_NONE, "%s", text.c_str());
     gtk_dialog_add_buttons(GTK_DIALOG(dialog), "否(_N)", GTK_RESPONSE_NO, "是(_Y)", GTK_RESPONSE_YES, nullptr);
     gtk_dialog_set_default_response(GTK_DIALOG(dialog), GTK_RESPONSE_YES);
     gtk_window_set_title(GTK_WINDOW(dialog), caption.c_str());
@@ -166,8 +165,9 @@ void accept_file_drops(LinuxPlatform& platform, std::function<void(std::vector<s
   if (!view) return;
   auto* target = new DropTarget{std::move(feed)};
   g_signal_connect(view, "drag-drop", G_CALLBACK(on_drag_drop), target);
-  g_signal_connect_data(view, "drag-data-received", G_CALLBACK(on_drag_data_received), target,
-                        +[](gpointer data, GClosure*) { delete static_cast<DropTarget*>(data); }, GConnectFlags(0));
+  g_signal_connect_data(
+      view, "drag-data-received", G_CALLBACK(on_drag_data_received), target,
+      +[](gpointer data, GClosure*) { delete static_cast<DropTarget*>(data); }, GConnectFlags(0));
 }
 
 }  // namespace tafu
