@@ -122,7 +122,7 @@ export class WardrobePanel {
   syncWardrobeUI() {
     const acc = this.acc;
     for (const chip of this.doc.querySelectorAll('.item-chip[data-acc]')) {
-      chip.classList.toggle('active', acc[chip.dataset.acc] === true);
+      chip.classList.toggle('active', !!acc[chip.dataset.acc]);
     }
   }
 

@@ -210,3 +210,31 @@ test('the daily switch: on dresses and announces at once, off keeps the outfit a
     await s.close();
   }
 });
+
+test('with the real engine: the chips and presets set its accessory map, its pose, and survive a reload', async () => {
+  const s = await openShell({ stored: { hasUnboxed: true, autoChat: false, patrolMode: 'stay' }, realEngine: true });
+  try {
+    await s.run(7000); // landed, greeting over
+    await openWardrobe(s);
+    await s.page.click('#panel-wardrobe .item-chip[data-acc="santaHat"]');
+    await s.page.click('#panel-wardrobe .item-chip[data-acc="crown"]');
+    await s.page.click('#panel-wardrobe .item-chip[data-acc="maidHeadband"]');
+    assert.deepEqual(await worn(s), ['crown', 'maidHeadband']);
+    await s.run(500); // frames draw the outfit
+    await s.page.click('#panel-wardrobe [data-preset="zen"]');
+    assert.deepEqual(await worn(s), ['monkDots', 'monkRobe']);
+    assert.equal(await s.pet('pet.mode'), 'zen');
+    await s.run(500);
+    await s.page.click('#panel-wardrobe .item-chip[data-acc="monkRobe"]');
+    assert.equal(await s.pet('pet.mode'), 'walk');
+    await s.page.click('#panel-wardrobe .item-chip[data-acc="witchHat"]');
+    await s.run(500);
+
+    await reload(s);
+    assert.deepEqual(await worn(s), ['monkDots', 'witchHat']);
+    assert.deepEqual(await storedWorn(s), ['monkDots', 'witchHat']);
+    assert.deepEqual(s.errors, []);
+  } finally {
+    await s.close();
+  }
+});
