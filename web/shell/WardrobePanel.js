@@ -29,7 +29,11 @@ export class WardrobePanel {
 
   get acc() {
     const pet = this.app.pet;
-    if (!pet.accessories || typeof pet.accessories !== 'object') pet.accessories = {};
+    if (!pet.accessories || typeof pet.accessories !== 'object') {
+      pet.accessories = {};
+      // The record saves the live map: it must be this one.
+      if (this.app.store) this.app.store.liveAccessories = pet.accessories;
+    }
     return pet.accessories;
   }
 
@@ -122,7 +126,9 @@ export class WardrobePanel {
   syncWardrobeUI() {
     const acc = this.acc;
     for (const chip of this.doc.querySelectorAll('.item-chip[data-acc]')) {
-      chip.classList.toggle('active', !!acc[chip.dataset.acc]);
+      const on = !!acc[chip.dataset.acc];
+      chip.classList.toggle('active', on);
+      chip.setAttribute('aria-pressed', String(on));
     }
   }
 
