@@ -18,6 +18,8 @@ export const LINES = {
     force: true,
   },
   movedToScreen: { text: '换个屏幕继续陪你干活～', ms: 2600, force: true },
+  dailyOutfitOn: { text: '今日随机穿搭已换好，怎么样，是不是挺好看？', ms: 3400, force: true },
+  dailyOutfitOff: { text: '已关闭每日随机变装，保持你现在的穿搭～', ms: 2600, force: true },
   fileDragHover: { text: '啊——张大嘴等着啦，松手我就帮你嚼碎送进废纸篓！', ms: 2600, force: true },
 };
 

@@ -20,6 +20,7 @@ import { buildDesktopBridge } from './desktop-bridge.js';
 import { pick, fillFirst } from './templates.js';
 import { LINES } from './lines.js';
 import { callFeature } from './features.js';
+import { WardrobePanel } from './WardrobePanel.js';
 
 const IDLE_CHAT_EVERY_MS = 120000;
 const IDLE_CHAT_CHANCE = 0.25;
@@ -136,6 +137,9 @@ export function startShell({ win, TafuPet, storage = null, random = Math.random 
   app.dock.build();
   const picker = doc.getElementById('dock-icon-picker');
   if (picker && picker.children.length === 0) app.dock.renderPicker(picker);
+  app.wardrobe = new WardrobePanel(app);
+  app.wardrobe.build();
+  app.wardrobe.start();
   clock.setInterval(() => idleChatTick(app), IDLE_CHAT_EVERY_MS);
 
   // Last: the hooks the host calls and the event subscriptions.

@@ -118,3 +118,10 @@ export function serializeState(state, liveAccessories) {
   }
   return JSON.stringify(out);
 }
+
+/** The local calendar date of `ms` (milliseconds since the epoch) as the record writes dates: YYYY-MM-DD. */
+export function localDateString(ms) {
+  const d = new Date(ms);
+  const two = (n) => String(n).padStart(2, '0');
+  return `${String(d.getFullYear()).padStart(4, '0')}-${two(d.getMonth() + 1)}-${two(d.getDate())}`;
+}

@@ -1,6 +1,6 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { parseState, serializeState, defaultState, STORAGE_KEY } from '../../../web/shell/state.js';
+import { parseState, serializeState, defaultState, localDateString, STORAGE_KEY } from '../../../web/shell/state.js';
 
 const ORDER = [
   'userName',
@@ -167,4 +167,15 @@ test('the user name loads as text', () => {
   for (const [stored, loaded] of cases) {
     assert.equal(parseState(JSON.stringify({ userName: stored })).userName, loaded, `stored ${JSON.stringify(stored)}`);
   }
+});
+
+test('dates in the record are local calendar days, zero-padded', () => {
+  const cases = [
+    // [local time, written as]
+    [new Date(2026, 2, 2, 0, 0, 0), '2026-03-02'],
+    [new Date(2026, 2, 2, 23, 59, 59, 999), '2026-03-02'],
+    [new Date(2026, 11, 31, 12), '2026-12-31'],
+    [new Date(2027, 0, 1, 0, 0, 1), '2027-01-01'],
+  ];
+  for (const [date, text] of cases) assert.equal(localDateString(date.getTime()), text, date.toString());
 });
