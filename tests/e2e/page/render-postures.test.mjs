@@ -236,3 +236,42 @@ test('the posture comparison catches a small change', { skip: updateRefs }, asyn
     assert.ok(share > TOLERANCE, `${name}: a small change must fail the comparison (${(share * 100).toFixed(2)} %)`);
   }
 });
+
+test('the face tuned to a side action lasts one draw: mode, override, tilt and pin come back', async () => {
+  const changed = await session.page.evaluate(async () => {
+    const postures = [
+      { clingSide: 'left', mode: 'cling', x: 34 },
+      {
+        windowPerch: true,
+        perchAttached: true,
+        perchSide: 'top',
+        perchBounds: { x: 40, y: 200, width: 300, height: 100 },
+      },
+      {
+        windowPerch: true,
+        perchAttached: true,
+        perchSide: 'right',
+        perchBounds: { x: 0, y: 100, width: 150, height: 200 },
+      },
+      { mode: 'lie', lieBlend: 1, isPinned: true },
+      { mode: 'box', boxBlend: 1 },
+    ];
+    const actions = ['wave', 'drink', 'scratch', 'face', 'yawn', 'sleep'];
+    const out = [];
+    for (const posture of postures) {
+      for (const action of actions) {
+        for (const faceType of ['blep', 'smug']) {
+          const pet = await window.makeRenderPet(document.createElement('canvas'), { y: 300, ...posture });
+          Object.assign(pet, { sideAction: action, sideActionTimer: 2, sideFaceType: faceType, headAngle: 0.2 });
+          pet.expressionOverride = 'sad';
+          const before = JSON.stringify([pet.mode, pet.expressionOverride, pet.headAngle, pet.isPinned]);
+          pet.render();
+          const after = JSON.stringify([pet.mode, pet.expressionOverride, pet.headAngle, pet.isPinned]);
+          if (before !== after) out.push(`${JSON.stringify(posture)} ${action}: ${before} → ${after}`);
+        }
+      }
+    }
+    return out;
+  });
+  assert.deepEqual(changed, []);
+});
