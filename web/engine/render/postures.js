@@ -15,12 +15,12 @@ import {
 import { drawBoxMode, drawLieFlatMode } from './postures-floor.js';
 import { lerp, roundRectPath } from './util.js';
 
-// Tucked body, a neck that bends back into the edge, for σ = +1 and −1.
+// Tucked body, a neck that bends back into the edge: leaning out to the right (σ = +1) or left.
 let tucked = null;
 
 function tuckedPath(sigma) {
-  if (!tucked) tucked = { 1: buildTucked(1), '-1': buildTucked(-1) };
-  return tucked[sigma];
+  if (!tucked) tucked = { right: buildTucked(1), left: buildTucked(-1) };
+  return sigma > 0 ? tucked.right : tucked.left;
 }
 
 function buildTucked(sigma) {
