@@ -54,13 +54,16 @@ const results = await session.page.evaluate(
     }
     const keep = (pet, action, i) => {
       if (action === 'keys') {
-        if (i % 12 === 0) pet.triggerKeystroke(6);
+        // The mini laptop's timer, without the key tick's sound, which costs the same in any posture.
+        pet.typingTimer = 2.2;
+        pet.typingIntensity = 0.8;
       } else if (action === 'lie' || action === 'box' || action === 'sleep-mode') {
         pet.poseAutoReturnTimer = 5;
       } else if (action) {
         pet.sideAction = action;
         pet.sideActionTimer = 1.5;
       }
+      pet.spontaneousTimer = 60; // no spontaneous pose takes the pet out of its posture
       pet.mouseX = pet.x + 200 * Math.sin(i / 40);
       pet.mouseY = pet.y - 300;
     };
