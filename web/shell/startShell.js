@@ -22,6 +22,7 @@ import { LINES } from './lines.js';
 import { callFeature } from './features.js';
 import { WardrobePanel } from './WardrobePanel.js';
 import { JumpRopeBar } from './JumpRopeBar.js';
+import { TypingCompanion } from './TypingCompanion.js';
 
 const IDLE_CHAT_EVERY_MS = 120000;
 const IDLE_CHAT_CHANCE = 0.25;
@@ -143,6 +144,8 @@ export function startShell({ win, TafuPet, storage = null, random = Math.random 
   app.wardrobe.start();
   app.jumpRope = new JumpRopeBar(app);
   app.jumpRope.build();
+  app.typing = new TypingCompanion(app);
+  app.typing.build();
   clock.setInterval(() => idleChatTick(app), IDLE_CHAT_EVERY_MS);
 
   // Last: the hooks the host calls and the event subscriptions.
