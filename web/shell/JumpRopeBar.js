@@ -67,6 +67,8 @@ export class JumpRopeBar {
     for (const type of ['pointerdown', 'mousedown']) button.addEventListener(type, (e) => e.stopPropagation());
     button.addEventListener('click', (e) => {
       e.stopPropagation();
+      // The keyboard belongs to the game: Space must jump, not press this button again.
+      if (typeof button.blur === 'function') button.blur();
       perform();
     });
   }
