@@ -86,15 +86,18 @@ export const jumpRopeMethods = {
     }
     if (jr.state !== 'playing') return;
 
-    // A press made in the air is honoured if the feet land within the buffer.
+    // A press made in the air is honoured if the feet land within the buffer. The feet are
+    // looked at before the buffer runs down, so a landing in the step that used up the last of
+    // the buffer still jumps.
     if (jr.jumpBuffer > 0) {
-      jr.jumpBuffer -= dt;
       if (this.jumpOffset >= -3) {
         this.jumpVel = -435;
         this.squash = 0.82;
         this.squashVel = 4.6;
         jr.jumpBuffer = 0;
         this.sound.playPop(490);
+      } else {
+        jr.jumpBuffer -= dt;
       }
     }
 

@@ -112,8 +112,7 @@ export function createActions(app) {
   const list = [
     { id: 'toggle-pin', label: PIN_LABEL, perform: () => handleTogglePin(app) },
     ...POSES.filter(Boolean).map((pose) => ({ ...pose, perform: () => performPose(app, pose) })),
-    // Off until the game's bar can end it: entering the game makes the whole window take input.
-    { id: 'start-jumprope', label: '跳绳挑战', perform: () => startJumpRope(app), off: true },
+    { id: 'start-jumprope', label: '跳绳挑战', perform: () => startJumpRope(app) },
     {
       id: 'open-wordguess',
       label: '猜词挑战',

@@ -21,6 +21,8 @@ import { pick, fillFirst } from './templates.js';
 import { LINES } from './lines.js';
 import { callFeature } from './features.js';
 import { WardrobePanel } from './WardrobePanel.js';
+import { JumpRopeBar } from './JumpRopeBar.js';
+import { TypingCompanion } from './TypingCompanion.js';
 
 const IDLE_CHAT_EVERY_MS = 120000;
 const IDLE_CHAT_CHANCE = 0.25;
@@ -140,6 +142,10 @@ export function startShell({ win, TafuPet, storage = null, random = Math.random 
   app.wardrobe = new WardrobePanel(app);
   app.wardrobe.build();
   app.wardrobe.start();
+  app.jumpRope = new JumpRopeBar(app);
+  app.jumpRope.build();
+  app.typing = new TypingCompanion(app);
+  app.typing.build();
   clock.setInterval(() => idleChatTick(app), IDLE_CHAT_EVERY_MS);
 
   // Last: the hooks the host calls and the event subscriptions.

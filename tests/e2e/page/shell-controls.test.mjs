@@ -186,20 +186,15 @@ test('poses: each sets its mode and speaks its line; 边缘巡游 while pinned u
   }
 });
 
-test('跳绳挑战 is off: its row is hidden and the game does not start', async () => {
+test('跳绳挑战 shows in the games flyout and enters the game', async () => {
   const s = await session({ jrBest: 12 });
   try {
     await rightClickPet(s);
-    await s.page.hover('#context-menu .has-submenu:has([data-action="open-wordguess"])');
-    assert.equal(
-      await s.page.isVisible('#context-menu [data-action="open-wordguess"]'),
-      true,
-      'the games flyout is open',
-    );
-    assert.equal(await s.page.isVisible('#context-menu [data-action="start-jumprope"]'), false, 'no 跳绳挑战 row');
-    await s.page.evaluate(() => document.querySelector('#context-menu [data-action="start-jumprope"]').click());
-    assert.equal(await s.pet('pet.jr.active'), false, 'even a click on the hidden row starts nothing');
-    assert.equal(await s.bubble(), null);
+    await s.page.hover('#context-menu .has-submenu:has([data-action="start-jumprope"])');
+    assert.equal(await s.page.isVisible('#context-menu [data-action="start-jumprope"]'), true, 'the 跳绳挑战 row');
+    await s.page.click('#context-menu [data-action="start-jumprope"]');
+    assert.equal(await s.pet('pet.jr.active'), true);
+    assert.match(await s.bubble(), /当前最高纪录 12 下/);
   } finally {
     await s.close();
   }

@@ -167,3 +167,40 @@ test('stopping during the countdown reports 0 and "idle"', () => {
   run(pet, 3);
   assert.equal(pet.jr.state, 'idle', 'a stopped countdown does not go on');
 });
+
+test('the jump buffer by lead time: a press up to 50 ms before the feet come down jumps', () => {
+  /** A playing pet whose feet fall from `height` px at rest, away from the next judging. */
+  const falling = (height) => {
+    const made = makePet();
+    made.pet.startJumpRope();
+    run(made.pet, 2.45);
+    made.pet.jr.phase = Math.PI;
+    Object.assign(made.pet, { jumpOffset: -height, jumpVel: 0 });
+    return made;
+  };
+  const cases = [
+    { dt: 1 / 60, lead: 1, jumps: true, msg: '17 ms before' },
+    { dt: 1 / 60, lead: 3, jumps: true, msg: '50 ms before, the edge of the buffer' },
+    { dt: 1 / 60, lead: 4, jumps: false, msg: '67 ms before' },
+    { dt: 1 / 30, lead: 1, jumps: true, msg: '33 ms before at 30 Hz' },
+    { dt: 1 / 30, lead: 2, jumps: false, msg: '67 ms before at 30 Hz' },
+  ];
+  for (const { dt, lead, jumps, msg } of cases) {
+    // Count the steps until the feet are within 3 px of the ground with no press.
+    const probe = falling(40).pet;
+    let down = 0;
+    while (probe.jumpOffset < -3) {
+      probe.update(dt);
+      down++;
+    }
+    const { pet, log } = falling(40);
+    run(pet, (down - lead) * dt, { dt });
+    pet.jumpInRope();
+    run(pet, (lead + 3) * dt, { dt });
+    assert.equal(
+      calls(log, 'sound.playPop').some((c) => c[1] === 490),
+      jumps,
+      msg,
+    );
+  }
+});

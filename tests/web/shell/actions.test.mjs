@@ -53,11 +53,16 @@ test('the tray reaches its items through the action table', () => {
   assert.equal(trayAction(actions, 'single-screen'), undefined, 'the single-screen notice is no tray item');
 });
 
-test('the jump-rope action is switched off: it does nothing, whoever performs it', () => {
+test('the jump-rope action closes every overlay, enters the game and invites with the best', () => {
   const { app, calls } = recordingApp();
   const action = createActions(app).get('start-jumprope');
-  assert.equal(action.off, true);
+  assert.equal(action.off, undefined, 'the action is on');
   action.perform();
-  assert.deepEqual(calls, [], 'no overlay closed, no game entered, no line');
-  assert.equal(app.pet.jr.active, false);
+  assert.deepEqual(calls.slice(0, 2), [['closeAllOverlaysExcept', null], ['enterJumpRope']]);
+  const [name, line] = calls[2];
+  assert.equal(name, 'sayLine');
+  assert.deepEqual(
+    [line.text, line.values, line.ms, line.force],
+    ['准备好跳绳了吗 {name}？点「开始」或按空格开跳，当前最高纪录 {best} 下。', { best: 3 }, 3200, true],
+  );
 });

@@ -16,5 +16,4 @@ export function drawWavingTentacle() {}
 export function drawMysticAuraBack() {}
 export function drawMysticAuraFront() {}
 
-export function drawJumpRopeBack() {}
-export function drawJumpRopeFront() {}
+export { drawJumpRopeBack, drawJumpRopeFront } from './jump-rope-draw.js';
