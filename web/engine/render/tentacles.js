@@ -3,6 +3,7 @@ import { COLORS } from './palette.js';
 import { clamp, jumpRopeActive } from '../model.js';
 import { lerp } from './util.js';
 import { drawMermaidTail, drawTentacleItems, hasTentacleItems } from './outfits.js';
+import { raisedLimbAlpha } from './props.js';
 
 // One tentacle's curve, reused for every tentacle of every frame.
 const curve = { index: 0, bx: 0, by: 0, c1x: 0, c1y: 0, c2x: 0, c2y: 0, tx: 0, ty: 0 };
@@ -60,6 +61,17 @@ function tentacleCurve(pet, i, hipX, hipY, s, h, lag) {
   return curve;
 }
 
+function drawFadingTentacle(ctx, pet, c, s, alpha, items) {
+  ctx.save();
+  ctx.globalAlpha *= alpha;
+  ctx.beginPath();
+  ctx.moveTo(c.bx, c.by);
+  ctx.bezierCurveTo(c.c1x, c.c1y, c.c2x, c.c2y, c.tx, c.ty);
+  ctx.stroke();
+  if (items) drawTentacleItems(ctx, pet, c, s);
+  ctx.restore();
+}
+
 /**
  * Draws the tentacles of `layerFilter` ("all", "inner" or "outer") from the hip line; a raised
  * tentacle is left to its pose prop, and a worn mermaid tail takes the inner four's place.
@@ -82,22 +94,32 @@ export function drawSquidTentacles(pet, ctx, hipX, hipY, s, halfBase, layerFilte
   ctx.strokeStyle = COLORS.orange;
   ctx.lineWidth = 5.6 * s;
   ctx.lineCap = 'round';
-  if (!items) ctx.beginPath();
+  // A lifted tentacle stays on the ground, fading out, until its raised copy is fully drawn.
+  const fadeLeft = lifted & 1 ? 1 - raisedLimbAlpha(pet, 0) : 1;
+  const fadeRight = lifted & 2 ? 1 - raisedLimbAlpha(pet, 5) : 1;
+  // Items and fading tentacles need a stroke per tentacle; otherwise one path takes them all.
+  const each = items || fadeLeft < 1 || fadeRight < 1;
+  if (!each) ctx.beginPath();
   for (let i = first; i <= last; i++) {
     const outer = i === 0 || i === 5;
     if (!outer && skipInner) continue;
-    if ((i === 0 && lifted & 1) || (i === 5 && lifted & 2)) continue;
+    const fade = i === 0 ? fadeLeft : i === 5 ? fadeRight : 1;
+    if (fade <= 0.001) continue;
     const c = tentacleCurve(pet, i, hipX, hipY, s, h, lag);
-    if (items) ctx.beginPath();
+    if (fade < 1) {
+      drawFadingTentacle(ctx, pet, c, s, fade, items);
+      continue;
+    }
+    if (each) ctx.beginPath();
     ctx.moveTo(c.bx, c.by);
     ctx.bezierCurveTo(c.c1x, c.c1y, c.c2x, c.c2y, c.tx, c.ty);
-    if (items) {
+    if (each) {
       ctx.stroke();
-      drawTentacleItems(ctx, pet, c, s);
+      if (items) drawTentacleItems(ctx, pet, c, s);
       ctx.strokeStyle = COLORS.orange;
       ctx.lineWidth = 5.6 * s;
       ctx.lineCap = 'round';
     }
   }
-  if (!items) ctx.stroke();
+  if (!each) ctx.stroke();
 }

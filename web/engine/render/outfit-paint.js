@@ -1,0 +1,57 @@
+// Paint caches shared by the worn items and the held props. Every item is drawn in its own local
+// frame (translated, rotated and scaled to its anchor), so its fixed outlines and gradients are
+// built once and reused every frame.
+
+const paths = new Map();
+
+/** The Path2D `key`, built once by `build(path)`. */
+export function cachedPath(key, build) {
+  let p = paths.get(key);
+  if (p === undefined) {
+    p = new Path2D();
+    build(p);
+    paths.set(key, p);
+  }
+  return p;
+}
+
+// Gradients belong to the context that made them.
+const gradients = new WeakMap();
+
+/** The gradient `key` of this context, made once by `build(ctx)`. */
+export function cachedGradient(ctx, key, build) {
+  let m = gradients.get(ctx);
+  if (m === undefined) {
+    m = new Map();
+    gradients.set(ctx, m);
+  }
+  let g = m.get(key);
+  if (g === undefined) {
+    g = build(ctx);
+    m.set(key, g);
+  }
+  return g;
+}
+
+/** Adds a four-point star of radius r at (x, y) to `p` (a path or the context). */
+export function addSparkle(p, x, y, r) {
+  const k = 0.28 * r;
+  p.moveTo(x, y - r);
+  p.quadraticCurveTo(x + k, y - k, x + r, y);
+  p.quadraticCurveTo(x + k, y + k, x, y + r);
+  p.quadraticCurveTo(x - k, y + k, x - r, y);
+  p.quadraticCurveTo(x - k, y - k, x, y - r);
+  p.closePath();
+}
+
+/** Adds an axis-aligned ellipse sub-path (its own moveTo, so several can share one path). */
+export function addEllipse(p, x, y, rx, ry, rot = 0) {
+  p.moveTo(x + rx * Math.cos(rot), y + rx * Math.sin(rot));
+  p.ellipse(x, y, rx, ry, rot, 0, 2 * Math.PI);
+}
+
+/** Adds a circle sub-path. */
+export function addCircle(p, x, y, r) {
+  p.moveTo(x + r, y);
+  p.arc(x, y, r, 0, 2 * Math.PI);
+}
