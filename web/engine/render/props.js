@@ -4,6 +4,7 @@
 import { COLORS } from './palette.js';
 import { cachedGradient, cachedPath, addCircle, addSparkle } from './outfit-paint.js';
 import { drawArm } from './outfits.js';
+import { canSip, cocktailSip } from '../sips.js';
 import { lerp, roundRectPath, smoothstep } from './util.js';
 
 const PI = Math.PI;
@@ -245,8 +246,7 @@ function buildStem(p) {
 }
 
 export function drawCocktailArm(ctx, pet, hipX, hipY, headX, headY, s, t) {
-  const c = (0.55 * t) % 2.4;
-  const sip = c > 1.3 && c < 2.2 ? Math.sin((PI * (c - 1.3)) / 0.9) : 0;
+  const sip = cocktailSip(t);
   const gx = lerp(hipX - 54 * s + 2.2 * Math.sin(2.4 * t) * s, headX - 10 * s, sip);
   const gy = lerp(hipY - 16 * s, headY + 33 * s, sip);
   drawArm(
@@ -330,8 +330,7 @@ function buildCanFeatures(p) {
 }
 
 export function drawDrinkCanArm(ctx, pet, hipX, hipY, headX, headY, s, t) {
-  const c = (0.44 * t) % 1;
-  const sip = c > 0.26 && c < 0.68 ? Math.sin((PI * (c - 0.26)) / 0.42) : 0;
+  const sip = canSip(t);
   const cx = lerp(hipX - 44 * s, headX - 9 * s, sip);
   const cy = lerp(hipY - 22 * s + 2.5 * Math.sin(2.8 * t) * s, headY + 34 * s, sip);
   drawArm(
