@@ -3,7 +3,7 @@
 import { REST_NECK } from './constants.js';
 import { random } from './random.js';
 import { ease, headWorldPos, isClinging, isPeeking, scaleOf } from './model.js';
-import { canSip, cocktailSip } from './sips.js';
+import { sipping } from './sips.js';
 
 const DEFAULT_EXPRESSION_SECONDS = 2.4;
 
@@ -48,9 +48,7 @@ export const expressionMethods = {
     const mode = this.mode;
 
     // A happy look at every sip of the cocktail or the drink can.
-    if ((mode === 'cocktail' || mode === 'wangzai') && this.expressionOverride !== 'happy') {
-      if ((mode === 'cocktail' ? cocktailSip(t) : canSip(t)) > 0.5) this.setExpression('happy', 0.55);
-    }
+    if (this.expressionOverride !== 'happy' && sipping(mode, t)) this.setExpression('happy', 0.55);
 
     this.blinkTimer = (this.blinkTimer ?? 2.6) - dt;
     if (this.blinkTimer <= 0) this.blinkTimer = 2.6 + random() * 3.8;

@@ -12,3 +12,13 @@ export function canSip(t) {
   const c = (0.44 * t) % 1;
   return c > 0.26 && c < 0.68 ? Math.sin((Math.PI * (c - 0.26)) / 0.42) : 0;
 }
+
+/**
+ * Whether the pet in `mode` is past the middle of a sip at time t. A yes or no, not the sip
+ * value: the step calls it every frame and a number handed back from a call can cost an allocation.
+ */
+export function sipping(mode, t) {
+  if (mode === 'cocktail') return cocktailSip(t) > 0.5;
+  if (mode === 'wangzai') return canSip(t) > 0.5;
+  return false;
+}

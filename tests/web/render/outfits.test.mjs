@@ -137,8 +137,8 @@ const NAIL = '#FF4D8A';
 
 function tentacleColours(pet, index) {
   const ctx = recordingContext();
-  const curve = { index, bx: 0, by: 0, c1x: 1, c1y: 25, c2x: 3, c2y: 53, tx: 5, ty: 70 };
-  drawTentacleItems(ctx, pet, curve, 1);
+  const curve = { index, s: 1, bx: 0, by: 0, c1x: 1, c1y: 25, c2x: 3, c2y: 53, tx: 5, ty: 70 };
+  drawTentacleItems(ctx, pet, [curve], [0], 1);
   return ctx.colours;
 }
 

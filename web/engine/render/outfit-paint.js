@@ -55,3 +55,25 @@ export function addCircle(p, x, y, r) {
   p.moveTo(x + r, y);
   p.arc(x, y, r, 0, 2 * Math.PI);
 }
+
+// Item frames are entered with one transform and left with its inverse instead of save() and
+// restore(), which cost more than the drawing of a small item; render() resets the transform at
+// the start of every frame, so rounding never accumulates.
+
+/** Enters the frame at (x, y), turned by `angle` and scaled by (sx, sy), in that order. */
+export function enterFrame(ctx, x, y, angle, sx, sy) {
+  const c = Math.cos(angle);
+  const n = Math.sin(angle);
+  ctx.transform(c * sx, n * sx, -n * sy, c * sy, x, y);
+}
+
+/** Leaves the frame that enterFrame(ctx, x, y, angle, sx, sy) entered. */
+export function leaveFrame(ctx, x, y, angle, sx, sy) {
+  const c = Math.cos(angle);
+  const n = Math.sin(angle);
+  const a = c / sx;
+  const b = -n / sy;
+  const cc = n / sx;
+  const d = c / sy;
+  ctx.transform(a, b, cc, d, -(a * x + cc * y), -(b * x + d * y));
+}

@@ -2,7 +2,7 @@
 // socks, nails and gloves on the tentacles, and the glove or nail at the tip of a raised arm.
 // Page coordinates come in; each item is drawn in its own frame in design units.
 import { COLORS, INK } from './palette.js';
-import { cachedGradient, cachedPath, addCircle } from './outfit-paint.js';
+import { cachedGradient, cachedPath, addCircle, enterFrame, leaveFrame } from './outfit-paint.js';
 import { lerp } from './util.js';
 
 const PI = Math.PI;
@@ -110,9 +110,7 @@ function drawMaidDress(ctx, pet, halfBase, hipX, hipY, s, t) {
   const hb = halfBase / s + 0.8;
   const d = 1.5 * Math.sin(3 * t);
   const sk = hb + 7;
-  ctx.save();
-  ctx.translate(hipX, hipY);
-  ctx.scale(s, s);
+  enterFrame(ctx, hipX, hipY, 0, s, s);
   ctx.lineWidth = 0.9;
   ctx.lineJoin = 'round';
   ctx.strokeStyle = FAINT;
@@ -171,7 +169,7 @@ function drawMaidDress(ctx, pet, halfBase, hipX, hipY, s, t) {
   ctx.arc(0, -17, 1.6, 0, 2 * PI);
   ctx.fill();
   ctx.stroke();
-  ctx.restore();
+  leaveFrame(ctx, hipX, hipY, 0, s, s);
 }
 
 /** Monk robe, festive jacket and maid dress, in that order; the monk override leaves only the robe. */
@@ -186,10 +184,11 @@ export function drawGarments(ctx, pet, spine, hipX, hipY, headX, headY, s) {
 // ---------------------------------------------------------------- neckwear
 
 function sampleFrame(ctx, p, s) {
-  ctx.save();
-  ctx.translate(p.x, p.y);
-  ctx.rotate(p.angle);
-  ctx.scale(s, s);
+  enterFrame(ctx, p.x, p.y, p.angle, s, s);
+}
+
+function leaveSample(ctx, p, s) {
+  leaveFrame(ctx, p.x, p.y, p.angle, s, s);
 }
 
 function buildTieBlade(p) {
@@ -201,11 +200,17 @@ function buildTieBlade(p) {
   p.closePath();
 }
 
+// Half width of the tie blade at y.
+function bladeHalf(y) {
+  return 3 + (3.5 * (y - 2.5)) / 25.5;
+}
+
+// Two diagonal stripes ending on the blade's edges.
 function buildTieStripes(p) {
-  p.moveTo(-8, 9);
-  p.lineTo(8, 15);
-  p.moveTo(-8, 19);
-  p.lineTo(8, 25);
+  for (const y of [9, 19]) {
+    p.moveTo(-bladeHalf(y) + 0.4, y);
+    p.lineTo(bladeHalf(y + 6) - 0.4, y + 6);
+  }
 }
 
 function buildTieKnot(p) {
@@ -221,15 +226,13 @@ function drawTie(ctx, p, s) {
   const blade = cachedPath('tieBlade', buildTieBlade);
   ctx.fillStyle = '#1E3454';
   ctx.fill(blade);
-  ctx.save();
-  ctx.clip(blade);
   ctx.strokeStyle = '#F6EFE4';
   ctx.lineWidth = 1.5;
+  ctx.lineCap = 'butt';
   ctx.stroke(cachedPath('tieStripes', buildTieStripes));
-  ctx.restore();
   ctx.fillStyle = '#16263D';
   ctx.fill(cachedPath('tieKnot', buildTieKnot));
-  ctx.restore();
+  leaveSample(ctx, p, s);
 }
 
 function buildBowWings(p) {
@@ -247,7 +250,7 @@ function drawBowTie(ctx, p, s) {
   ctx.fill(cachedPath('bowWings', buildBowWings));
   ctx.fillStyle = '#332E2A';
   ctx.fillRect(-3.6, -3.6, 7.2, 7.2);
-  ctx.restore();
+  leaveSample(ctx, p, s);
 }
 
 function collarGradient(ctx) {
@@ -312,7 +315,7 @@ function drawScarf(ctx, pet, p, s, t) {
   ctx.lineWidth = 1.1;
   ctx.lineCap = 'round';
   ctx.stroke();
-  ctx.restore();
+  leaveSample(ctx, p, s);
 }
 
 /** Tie, bow tie and scarf on their spine samples, in that order. */
@@ -353,9 +356,7 @@ export function drawTail(ctx, pet, hipX, hipY, s) {
   const sw = 8.5 * Math.sin(3.4 * t);
   const fl = 5 * Math.sin(4.6 * t);
   const tipY = -5 + 0.94 * 76;
-  ctx.save();
-  ctx.translate(hipX, hipY);
-  ctx.scale(s, s);
+  enterFrame(ctx, hipX, hipY, 0, s, s);
   // Fin first, so the tail's end covers its root.
   ctx.beginPath();
   ctx.moveTo(sw - 3, tipY - 2);
@@ -395,15 +396,16 @@ export function drawTail(ctx, pet, hipX, hipY, s) {
   ctx.stroke();
   ctx.fillStyle = '#FFF7EA';
   ctx.fill(cachedPath('mermaidPearls', buildPearls));
-  ctx.restore();
+  leaveFrame(ctx, hipX, hipY, 0, s, s);
   return true;
 }
 
 // ---------------------------------------------------------------- tentacle items
+// Drawn for all the tentacles of one layer at once, an item kind at a time (one path per colour):
+// neighbouring tentacles never overlap, so this paints what drawing them one by one would.
+// Each curve record carries its scale s and, once sockStretch has run, its sock stretch.
 
-const tip = { px: 0, py: 0, qx: 0, qy: 0, dx: 0, dy: 1, nx: -1, ny: 0 };
-
-/** The sock stretch of a tentacle: from its point at t = 0.48 to the tip. */
+/** The sock stretch of tentacle curve `c`: from its point at t = 0.48 to the tip, stored on `c`. */
 function sockStretch(c) {
   const u = 0.48;
   const v = 1 - u;
@@ -411,125 +413,122 @@ function sockStretch(c) {
   const b1 = 3 * v * v * u;
   const b2 = 3 * v * u * u;
   const b3 = u * u * u;
-  tip.px = b0 * c.bx + b1 * c.c1x + b2 * c.c2x + b3 * c.tx;
-  tip.py = b0 * c.by + b1 * c.c1y + b2 * c.c2y + b3 * c.ty;
-  const mx = (tip.px + c.tx) / 2;
-  const my = (tip.py + c.ty) / 2;
-  tip.qx = mx + 0.22 * (c.c2x - mx);
-  tip.qy = my + 0.22 * (c.c2y - my);
-  let dx = tip.qx - tip.px;
-  let dy = tip.qy - tip.py;
+  const px = b0 * c.bx + b1 * c.c1x + b2 * c.c2x + b3 * c.tx;
+  const py = b0 * c.by + b1 * c.c1y + b2 * c.c2y + b3 * c.ty;
+  const mx = (px + c.tx) / 2;
+  const my = (py + c.ty) / 2;
+  c.px = px;
+  c.py = py;
+  c.qx = mx + 0.22 * (c.c2x - mx);
+  c.qy = my + 0.22 * (c.c2y - my);
+  let dx = c.qx - px;
+  let dy = c.qy - py;
   const len = Math.sqrt(dx * dx + dy * dy) || 1;
   dx /= len;
   dy /= len;
-  tip.dx = dx;
-  tip.dy = dy;
-  tip.nx = -dy;
-  tip.ny = dx;
-  return tip;
+  c.dx = dx;
+  c.dy = dy;
 }
 
-function strokeSock(ctx, c, k, width, colour) {
+function hasGlove(acc, c) {
+  return !!acc.glovesOnFeet && (c.index === 0 || c.index === 5);
+}
+
+/** Sock sleeves of the given extra width, with flat tops and a disc at each tip. */
+function paintSleeves(ctx, acc, curves, indices, count, extra, colour) {
   ctx.beginPath();
-  ctx.moveTo(k.px, k.py);
-  ctx.quadraticCurveTo(k.qx, k.qy, c.tx, c.ty);
+  for (let k = 0; k < count; k++) {
+    const c = curves[indices[k]];
+    if (hasGlove(acc, c)) continue;
+    ctx.moveTo(c.px, c.py);
+    ctx.quadraticCurveTo(c.qx, c.qy, c.tx, c.ty);
+  }
+  const s = curves[indices[0]].s;
+  const w = (5.6 + extra) * s;
   ctx.strokeStyle = colour;
-  ctx.lineWidth = width;
+  ctx.lineWidth = w;
   ctx.lineCap = 'butt';
   ctx.stroke();
   ctx.beginPath();
-  ctx.arc(c.tx, c.ty, width / 2, 0, 2 * PI);
+  for (let k = 0; k < count; k++) {
+    const c = curves[indices[k]];
+    if (hasGlove(acc, c)) continue;
+    ctx.moveTo(c.tx + w / 2, c.ty);
+    ctx.arc(c.tx, c.ty, w / 2, 0, 2 * PI);
+  }
   ctx.fillStyle = colour;
   ctx.fill();
 }
 
-/** A mark across the sock, `down` below its top. */
-function cuffLine(ctx, k, down, half) {
-  const x = k.px + k.dx * down;
-  const y = k.py + k.dy * down;
-  ctx.moveTo(x - k.nx * half, y - k.ny * half);
-  ctx.lineTo(x + k.nx * half, y + k.ny * half);
-}
-
-function drawWhiteSock(ctx, c, k, s) {
-  const w = (5.6 + 1.4) * s;
-  strokeSock(ctx, c, k, w, COLORS.white);
+/** Marks across the sock tops, `down` below the top, `half` to each side, in one stroke. */
+function paintCuffs(ctx, acc, curves, indices, count, down, half, width, colour) {
+  ctx.beginPath();
+  for (let k = 0; k < count; k++) {
+    const c = curves[indices[k]];
+    if (hasGlove(acc, c)) continue;
+    const x = c.px + c.dx * down;
+    const y = c.py + c.dy * down;
+    // The sock's normal is (−dy, dx).
+    ctx.moveTo(x + c.dy * half, y - c.dx * half);
+    ctx.lineTo(x - c.dy * half, y + c.dx * half);
+  }
+  ctx.strokeStyle = colour;
+  ctx.lineWidth = width;
   ctx.lineCap = 'butt';
-  ctx.lineWidth = 1.3 * s;
-  ctx.beginPath();
-  cuffLine(ctx, k, 2.2 * s, w / 2);
-  ctx.strokeStyle = INK;
-  ctx.stroke();
-  ctx.beginPath();
-  cuffLine(ctx, k, 4.4 * s, w / 2);
-  ctx.strokeStyle = COLORS.orange;
   ctx.stroke();
 }
 
-function drawYellowSock(ctx, c, k, s) {
-  const w = (5.6 + 1.6) * s;
-  strokeSock(ctx, c, k, w, '#F7E359');
-  const cx = k.px + k.dx * 6.2 * s;
-  const cy = k.py + k.dy * 6.2 * s;
+function paintFrogEyes(ctx, acc, curves, indices, count, r, colour) {
   ctx.beginPath();
-  for (let sg = -1; sg <= 1; sg += 2) {
-    const ex = cx + sg * 2 * s * k.nx;
-    const ey = cy + sg * 2 * s * k.ny;
-    ctx.moveTo(ex + 1.75 * s, ey);
-    ctx.arc(ex, ey, 1.75 * s, 0, 2 * PI);
+  for (let k = 0; k < count; k++) {
+    const c = curves[indices[k]];
+    if (hasGlove(acc, c)) continue;
+    const s = c.s;
+    const cx = c.px + c.dx * 6.2 * s;
+    const cy = c.py + c.dy * 6.2 * s;
+    for (let sg = -1; sg <= 1; sg += 2) {
+      const ex = cx - sg * 2 * s * c.dy;
+      const ey = cy + sg * 2 * s * c.dx;
+      ctx.moveTo(ex + r * s, ey);
+      ctx.arc(ex, ey, r * s, 0, 2 * PI);
+    }
   }
-  ctx.fillStyle = '#6BBF4E';
-  ctx.fill();
-  ctx.beginPath();
-  for (let sg = -1; sg <= 1; sg += 2) {
-    const ex = cx + sg * 2 * s * k.nx;
-    const ey = cy + sg * 2 * s * k.ny;
-    ctx.moveTo(ex + 0.95 * s, ey);
-    ctx.arc(ex, ey, 0.95 * s, 0, 2 * PI);
-  }
-  ctx.fillStyle = '#141414';
+  ctx.fillStyle = colour;
   ctx.fill();
 }
 
-function quadPoint(k, c, u, side, half, out) {
+/** A point `side` × `half` off the sock's centre line at u along it; written to `meshPoint`. */
+function meshAt(c, u, side, half) {
   const v = 1 - u;
-  const x = v * v * k.px + 2 * v * u * k.qx + u * u * c.tx;
-  const y = v * v * k.py + 2 * v * u * k.qy + u * u * c.ty;
-  let dx = 2 * v * (k.qx - k.px) + 2 * u * (c.tx - k.qx);
-  let dy = 2 * v * (k.qy - k.py) + 2 * u * (c.ty - k.qy);
+  let dx = 2 * v * (c.qx - c.px) + 2 * u * (c.tx - c.qx);
+  let dy = 2 * v * (c.qy - c.py) + 2 * u * (c.ty - c.qy);
   const len = Math.sqrt(dx * dx + dy * dy) || 1;
   dx /= len;
   dy /= len;
-  out.x = x - dy * half * side;
-  out.y = y + dx * half * side;
-  return out;
+  meshPoint.x = v * v * c.px + 2 * v * u * c.qx + u * u * c.tx - dy * half * side;
+  meshPoint.y = v * v * c.py + 2 * v * u * c.qy + u * u * c.ty + dx * half * side;
 }
 
 const meshPoint = { x: 0, y: 0 };
 
-function drawFishnetSock(ctx, c, k, s) {
-  const w = (5.6 + 1.0) * s;
-  strokeSock(ctx, c, k, w, 'rgba(20,18,22,0.24)');
-  // Two zigzags in opposite phase make six diamonds along the sleeve.
-  const half = 0.52 * 5.6 * s;
+function paintMesh(ctx, acc, curves, indices, count) {
+  // Two zigzags in opposite phase make six diamonds along each sleeve.
   ctx.beginPath();
-  for (let z = 0; z < 2; z++) {
-    for (let i = 0; i <= 6; i++) {
-      const side = (i + z) % 2 === 0 ? 1 : -1;
-      quadPoint(k, c, i / 6, side, half, meshPoint);
-      if (i === 0) ctx.moveTo(meshPoint.x, meshPoint.y);
-      else ctx.lineTo(meshPoint.x, meshPoint.y);
+  for (let k = 0; k < count; k++) {
+    const c = curves[indices[k]];
+    if (hasGlove(acc, c)) continue;
+    const half = 0.52 * 5.6 * c.s;
+    for (let z = 0; z < 2; z++) {
+      for (let i = 0; i <= 6; i++) {
+        meshAt(c, i / 6, (i + z) % 2 === 0 ? 1 : -1, half);
+        if (i === 0) ctx.moveTo(meshPoint.x, meshPoint.y);
+        else ctx.lineTo(meshPoint.x, meshPoint.y);
+      }
     }
   }
   ctx.strokeStyle = 'rgba(20,18,22,0.78)';
-  ctx.lineWidth = 0.85 * s;
+  ctx.lineWidth = 0.85 * curves[indices[0]].s;
   ctx.lineJoin = 'round';
-  ctx.stroke();
-  ctx.beginPath();
-  cuffLine(ctx, k, 1.1 * s, w / 2);
-  ctx.strokeStyle = '#18161A';
-  ctx.lineWidth = 2.2 * s;
-  ctx.lineCap = 'butt';
   ctx.stroke();
 }
 
@@ -541,32 +540,48 @@ function nailGradient(ctx) {
   return g;
 }
 
-/** Rotation that turns the frame's +y along (dx, dy). */
-function downAngle(dx, dy) {
-  return Math.atan2(-dx, dy);
+/** Rotation that turns the frame's +y along the tentacle's end (from its second control point). */
+function tipAngle(c) {
+  return Math.atan2(c.c2x - c.tx, c.ty - c.c2y);
 }
 
-function drawFootNail(ctx, c, s) {
-  let dx = c.tx - c.c2x;
-  let dy = c.ty - c.c2y;
-  const len = Math.sqrt(dx * dx + dy * dy) || 1;
-  dx /= len;
-  dy /= len;
-  ctx.save();
-  ctx.translate(c.tx, c.ty);
-  ctx.rotate(downAngle(dx, dy));
-  ctx.scale(s, s);
-  // An almond nail 2.6 past the tip, along the tentacle.
-  ctx.translate(0, 2.6);
+/**
+ * Almond nails 2.6 past every bare tip. The tips of a layer lie within a few units of one height,
+ * so one frame at the first nail's height serves the nail gradient for all of them.
+ */
+function paintNails(ctx, acc, curves, indices, count) {
+  const first = curves[indices[0]];
+  const s = first.s;
+  const y0 = first.ty;
+  enterFrame(ctx, 0, y0, 0, s, s);
   ctx.beginPath();
-  ctx.ellipse(0, 0, 2.7, 4, 0, 0, 2 * PI);
+  for (let k = 0; k < count; k++) {
+    const c = curves[indices[k]];
+    if (hasGlove(acc, c)) continue;
+    const a = tipAngle(c);
+    const x = (c.tx - 2.6 * s * Math.sin(a)) / s;
+    const y = (c.ty - y0 + 2.6 * s * Math.cos(a)) / s;
+    ctx.moveTo(x + 2.7 * Math.cos(a), y + 2.7 * Math.sin(a));
+    ctx.ellipse(x, y, 2.7, 4, a, 0, 2 * PI);
+  }
   ctx.fillStyle = cachedGradient(ctx, 'nail', nailGradient);
   ctx.fill();
   ctx.beginPath();
-  ctx.ellipse(-0.8, -1.4, 0.7, 1.4, 0.2, 0, 2 * PI);
+  for (let k = 0; k < count; k++) {
+    const c = curves[indices[k]];
+    if (hasGlove(acc, c)) continue;
+    const a = tipAngle(c);
+    const ca = Math.cos(a);
+    const sa = Math.sin(a);
+    // The highlight sits at (−0.8, −1.4) in the nail's own frame.
+    const x = (c.tx - 2.6 * s * sa) / s - 0.8 * ca + 1.4 * sa;
+    const y = (c.ty - y0 + 2.6 * s * ca) / s - 0.8 * sa - 1.4 * ca;
+    ctx.moveTo(x + 0.7 * Math.cos(a + 0.2), y + 0.7 * Math.sin(a + 0.2));
+    ctx.ellipse(x, y, 0.7, 1.4, a + 0.2, 0, 2 * PI);
+  }
   ctx.fillStyle = 'rgba(255,255,255,0.78)';
   ctx.fill();
-  ctx.restore();
+  leaveFrame(ctx, 0, y0, 0, s, s);
 }
 
 // A cartoon hand pointing down its frame's +y, thumb towards +x.
@@ -598,16 +613,12 @@ function buildStitches(p) {
   }
 }
 
-function drawFootGlove(ctx, c, s, mirror) {
-  let dx = c.tx - c.c2x;
-  let dy = c.ty - c.c2y;
-  const len = Math.sqrt(dx * dx + dy * dy) || 1;
-  dx /= len;
-  dy /= len;
-  ctx.save();
-  ctx.translate(c.tx, c.ty);
-  ctx.rotate(downAngle(dx, dy));
-  ctx.scale(s * mirror, s);
+/** A glove on outer tentacle `c`, mirrored so that its thumb points inward. */
+function paintGlove(ctx, c) {
+  const s = c.s;
+  const a = tipAngle(c);
+  const m = c.index === 0 ? 1 : -1;
+  enterFrame(ctx, c.tx, c.ty, a, s * m, s);
   const hand = cachedPath('glove', buildHand);
   // An outline stroked twice as wide and then filled over shows only outside the hand.
   ctx.strokeStyle = INK;
@@ -619,7 +630,7 @@ function drawFootGlove(ctx, c, s, mirror) {
   ctx.strokeStyle = 'rgba(29,26,23,0.35)';
   ctx.lineWidth = 0.7;
   ctx.stroke(cachedPath('gloveStitches', buildStitches));
-  ctx.restore();
+  leaveFrame(ctx, c.tx, c.ty, a, s * m, s);
 }
 
 export function wearsTentacleItems(pet) {
@@ -627,19 +638,42 @@ export function wearsTentacleItems(pet) {
   return !!(a && (a.whiteSocks || a.yellowSocks || a.fishnetSocks || a.pinkNails || a.glovesOnFeet));
 }
 
-/** Socks (white, yellow, fishnet), then a nail or a glove, on the tentacle curve `c`. */
-export function drawOnTentacle(ctx, pet, c, s) {
-  const acc = pet.accessories || {};
-  const outer = c.index === 0 || c.index === 5;
-  const glove = !!acc.glovesOnFeet && outer;
-  if (!glove && (acc.whiteSocks || acc.yellowSocks || acc.fishnetSocks)) {
-    const k = sockStretch(c);
-    if (acc.whiteSocks) drawWhiteSock(ctx, c, k, s);
-    if (acc.yellowSocks) drawYellowSock(ctx, c, k, s);
-    if (acc.fishnetSocks) drawFishnetSock(ctx, c, k, s);
+/**
+ * Socks (white, yellow, fishnet), then nails and gloves, on the tentacle curves
+ * curves[indices[0 .. count − 1]]. Gloves go only on the outer tentacles, which then carry neither
+ * socks nor nails.
+ */
+export function drawOnTentacles(ctx, pet, curves, indices, count) {
+  const acc = pet.accessories;
+  if (!acc || count <= 0) return;
+  const s = curves[indices[0]].s;
+  let bare = 0;
+  for (let k = 0; k < count; k++) if (!hasGlove(acc, curves[indices[k]])) bare++;
+  if (bare > 0 && (acc.whiteSocks || acc.yellowSocks || acc.fishnetSocks)) {
+    for (let k = 0; k < count; k++) sockStretch(curves[indices[k]]);
+    if (acc.whiteSocks) {
+      paintSleeves(ctx, acc, curves, indices, count, 1.4, COLORS.white);
+      paintCuffs(ctx, acc, curves, indices, count, 2.2 * s, 3.5 * s, 1.3 * s, INK);
+      paintCuffs(ctx, acc, curves, indices, count, 4.4 * s, 3.5 * s, 1.3 * s, COLORS.orange);
+    }
+    if (acc.yellowSocks) {
+      paintSleeves(ctx, acc, curves, indices, count, 1.6, '#F7E359');
+      paintFrogEyes(ctx, acc, curves, indices, count, 1.75, '#6BBF4E');
+      paintFrogEyes(ctx, acc, curves, indices, count, 0.95, '#141414');
+    }
+    if (acc.fishnetSocks) {
+      paintSleeves(ctx, acc, curves, indices, count, 1.0, 'rgba(20,18,22,0.24)');
+      paintMesh(ctx, acc, curves, indices, count);
+      paintCuffs(ctx, acc, curves, indices, count, 1.1 * s, 3.3 * s, 2.2 * s, '#18161A');
+    }
   }
-  if (glove) drawFootGlove(ctx, c, s, c.index === 0 ? 1 : -1);
-  else if (acc.pinkNails) drawFootNail(ctx, c, s);
+  if (bare > 0 && acc.pinkNails) paintNails(ctx, acc, curves, indices, count);
+  if (acc.glovesOnFeet) {
+    for (let k = 0; k < count; k++) {
+      const c = curves[indices[k]];
+      if (c.index === 0 || c.index === 5) paintGlove(ctx, c);
+    }
+  }
 }
 
 // ---------------------------------------------------------------- raised arms
@@ -665,10 +699,7 @@ function buildMitten(p) {
 export function drawArmTip(ctx, pet, x, y, angle, s) {
   const acc = pet.accessories || {};
   if (!acc.glovesOnFeet && !acc.pinkNails) return;
-  ctx.save();
-  ctx.translate(x, y);
-  ctx.rotate(angle);
-  ctx.scale(s, s);
+  enterFrame(ctx, x, y, angle, s, s);
   if (acc.glovesOnFeet) {
     const m = cachedPath('mitten', buildMitten);
     ctx.strokeStyle = 'rgba(29,26,23,0.16)';
@@ -682,7 +713,7 @@ export function drawArmTip(ctx, pet, x, y, angle, s) {
     ctx.fillStyle = cachedGradient(ctx, 'armNail', armNailGradient);
     ctx.fill();
   }
-  ctx.restore();
+  leaveFrame(ctx, x, y, angle, s, s);
 }
 
 /**

@@ -4,7 +4,15 @@
 import { HEAD_W, HEAD_H } from '../constants.js';
 import { COLORS } from './palette.js';
 import { clamp } from '../model.js';
-import { addCircle, addEllipse, addSparkle, cachedGradient, cachedPath } from './outfit-paint.js';
+import {
+  addCircle,
+  addEllipse,
+  addSparkle,
+  cachedGradient,
+  cachedPath,
+  enterFrame,
+  leaveFrame,
+} from './outfit-paint.js';
 import { roundRectPath } from './util.js';
 
 const PI = Math.PI;
@@ -18,29 +26,47 @@ const NO_DASH = [];
 
 // ---------------------------------------------------------------- behind the head
 
-function buildPigtail(p) {
-  p.moveTo(-3, -3);
-  p.bezierCurveTo(16, -9, 38, 8, 34, 46);
-  p.bezierCurveTo(27, 30, 6, 22, -4, 7);
-  p.closePath();
-}
+// One pigtail in its frame at the root (right-hand copy; the left one is mirrored): control points
+// as x, y pairs from the root, out and down to the tip and back.
+const PIGTAIL = [-3, -3, 16, -9, 38, 8, 34, 46, 27, 30, 6, 22, -4, 7];
 
-function drawTwintails(ctx, pet, t) {
+/**
+ * Both pigtails in one path, each turned by `angle` about its root: the points are turned here
+ * rather than the canvas, which saves a transform per tail.
+ */
+function drawTwintails(ctx, pet) {
+  const t = pet.time || 0;
   const sway = 4.5 * Math.sin(4.2 * t) + clamp(-0.01 * (pet.headVx || 0), -9, 9);
-  const tail = cachedPath('twintail', buildPigtail);
+  const c = Math.cos(-sway / 46);
+  const n = Math.sin(-sway / 46);
+  ctx.beginPath();
   for (let sg = -1; sg <= 1; sg += 2) {
-    ctx.save();
-    ctx.translate(sg * (HW - 4), T + 6);
-    ctx.rotate(-sway / 46);
-    ctx.scale(sg, 1);
-    ctx.fillStyle = '#2B211E';
-    ctx.fill(tail);
-    ctx.beginPath();
-    ctx.ellipse(0, 0, 5.5, 4, 0, 0, 2 * PI);
-    ctx.fillStyle = '#FF7096';
-    ctx.fill();
-    ctx.restore();
+    const rx = sg * (HW - 4);
+    const ry = T + 6;
+    const P = PIGTAIL;
+    // Mirror first, then turn: x' = rx + c·(σx) − n·y, y' = ry + n·(σx) + c·y.
+    ctx.moveTo(rx + c * sg * P[0] - n * P[1], ry + n * sg * P[0] + c * P[1]);
+    for (let k = 2; k < 14; k += 6) {
+      ctx.bezierCurveTo(
+        rx + c * sg * P[k] - n * P[k + 1],
+        ry + n * sg * P[k] + c * P[k + 1],
+        rx + c * sg * P[k + 2] - n * P[k + 3],
+        ry + n * sg * P[k + 2] + c * P[k + 3],
+        rx + c * sg * P[k + 4] - n * P[k + 5],
+        ry + n * sg * P[k + 4] + c * P[k + 5],
+      );
+    }
+    ctx.closePath();
   }
+  ctx.fillStyle = '#2B211E';
+  ctx.fill();
+  ctx.beginPath();
+  for (let sg = -1; sg <= 1; sg += 2) {
+    ctx.moveTo(sg * (HW - 4) + 5.5, T + 6);
+    ctx.ellipse(sg * (HW - 4), T + 6, 5.5, 4, -sway / 46, 0, 2 * PI);
+  }
+  ctx.fillStyle = '#FF7096';
+  ctx.fill();
 }
 
 function drawBraids(ctx, pet, t) {
@@ -71,8 +97,9 @@ function drawBraids(ctx, pet, t) {
   }
 }
 
-export function drawHeadBack(ctx, pet, acc, t) {
-  if (acc.twintails) drawTwintails(ctx, pet, t);
+export function drawHeadBack(ctx, pet, acc) {
+  const t = pet.time || 0;
+  if (acc.twintails) drawTwintails(ctx, pet);
   if (acc.braids) drawBraids(ctx, pet, t);
 }
 
@@ -82,23 +109,30 @@ function earSwing(pet, t) {
   return clamp(0.14 * Math.sin(4.2 * t) - 0.0006 * (pet.headVx || 0), -0.45, 0.45);
 }
 
-function drawPearlEarrings(ctx, pet, t) {
-  const swing = earSwing(pet, t);
+/** Both earrings: a ring 7 below each bottom corner and a pearl 13.5 below, swinging. */
+function drawPearlEarrings(ctx, pet) {
+  const swing = earSwing(pet, pet.time || 0);
+  const dx = -Math.sin(swing);
+  const dy = Math.cos(swing);
+  ctx.beginPath();
   for (let sg = -1; sg <= 1; sg += 2) {
-    ctx.save();
-    ctx.translate(sg * (HW - 6), B);
-    ctx.rotate(swing);
-    ctx.beginPath();
-    ctx.arc(0, 7, 5.5, 0, 2 * PI);
-    ctx.strokeStyle = '#F5B82E';
-    ctx.lineWidth = 2.4;
-    ctx.stroke();
-    ctx.beginPath();
-    ctx.arc(0, 13.5, 2.8, 0, 2 * PI);
-    ctx.fillStyle = '#FFFDF9';
-    ctx.fill();
-    ctx.restore();
+    const x = sg * (HW - 6) + 7 * dx;
+    const y = B + 7 * dy;
+    ctx.moveTo(x + 5.5, y);
+    ctx.arc(x, y, 5.5, 0, 2 * PI);
   }
+  ctx.strokeStyle = '#F5B82E';
+  ctx.lineWidth = 2.4;
+  ctx.stroke();
+  ctx.beginPath();
+  for (let sg = -1; sg <= 1; sg += 2) {
+    const x = sg * (HW - 6) + 13.5 * dx;
+    const y = B + 13.5 * dy;
+    ctx.moveTo(x + 2.8, y);
+    ctx.arc(x, y, 2.8, 0, 2 * PI);
+  }
+  ctx.fillStyle = '#FFFDF9';
+  ctx.fill();
 }
 
 function buildBob(p) {
@@ -197,7 +231,6 @@ function buildMaidBow(p) {
 }
 
 function drawMaidHeadband(ctx) {
-  ctx.save();
   ctx.translate(0, T - 1);
   const frill = cachedPath('maidFrill', buildFrill);
   ctx.fillStyle = COLORS.white;
@@ -212,23 +245,21 @@ function drawMaidHeadband(ctx) {
   ctx.stroke(cachedPath('maidBand', buildBand));
   const bow = cachedPath('maidBow', buildMaidBow);
   for (let sg = -1; sg <= 1; sg += 2) {
-    ctx.save();
-    ctx.translate(27 * sg, 0.2);
-    ctx.rotate(0.25 * sg);
+    enterFrame(ctx, 27 * sg, 0.2, 0.25 * sg, 1, 1);
     ctx.fillStyle = '#181617';
     ctx.fill(bow);
     ctx.beginPath();
     ctx.arc(0, 0, 0.9, 0, 2 * PI);
     ctx.fillStyle = COLORS.white;
     ctx.fill();
-    ctx.restore();
+    leaveFrame(ctx, 27 * sg, 0.2, 0.25 * sg, 1, 1);
   }
-  ctx.restore();
+  ctx.translate(0, 1 - T);
 }
 
-export function drawHeadUnderFace(ctx, pet, acc, t) {
+export function drawHeadUnderFace(ctx, pet, acc) {
   const monk = !!pet.sticksMonkOverride;
-  if (acc.earrings) drawPearlEarrings(ctx, pet, t);
+  if (acc.earrings) drawPearlEarrings(ctx, pet);
   if (acc.doraBob) drawBob(ctx);
   if (acc.monkDots || monk) drawMonkDots(ctx);
   if (acc.maidHeadband && !pet.mysticAura && pet.mode !== 'fortuneBox' && !monk) drawMaidHeadband(ctx);
@@ -258,9 +289,7 @@ function drawDiamondEarrings(ctx, pet, t) {
   const swing = earSwing(pet, t);
   const g = 0.5 + 0.5 * Math.sin(7 * t);
   for (let sg = -1; sg <= 1; sg += 2) {
-    ctx.save();
-    ctx.translate(sg * (HW - 6), B);
-    ctx.rotate(swing);
+    enterFrame(ctx, sg * (HW - 6), B, swing, 1, 1);
     ctx.beginPath();
     ctx.moveTo(0, 0);
     ctx.lineTo(0, 5);
@@ -278,10 +307,12 @@ function drawDiamondEarrings(ctx, pet, t) {
     ctx.stroke(cachedPath('diamondFacets', buildFacets));
     ctx.beginPath();
     addSparkle(ctx, 3, 8, 2.2 + 2.2 * g);
-    ctx.globalAlpha *= 0.45 + 0.55 * g;
+    const alpha = ctx.globalAlpha;
+    ctx.globalAlpha = alpha * (0.45 + 0.55 * g);
     ctx.fillStyle = COLORS.white;
     ctx.fill();
-    ctx.restore();
+    ctx.globalAlpha = alpha;
+    leaveFrame(ctx, sg * (HW - 6), B, swing, 1, 1);
   }
 }
 
@@ -323,7 +354,8 @@ function drawEyelashes(ctx, pet) {
   ctx.fill();
 }
 
-export function drawHeadEyes(ctx, pet, acc, t) {
+export function drawHeadEyes(ctx, pet, acc) {
+  const t = pet.time || 0;
   if (acc.diamondEarrings) drawDiamondEarrings(ctx, pet, t);
   if (acc.eyelashes) drawEyelashes(ctx, pet);
 }
@@ -342,11 +374,10 @@ function buildMustache(p) {
 }
 
 export function drawMustacheAt(ctx, y) {
-  ctx.save();
   ctx.translate(0, y);
   ctx.fillStyle = '#1D1816';
   ctx.fill(cachedPath('mustache', buildMustache));
-  ctx.restore();
+  ctx.translate(0, -y);
 }
 
 // ---------------------------------------------------------------- over the face
@@ -357,6 +388,7 @@ function buildGlasses(p) {
 }
 
 function buildGlassFrame(p) {
+  buildGlasses(p);
   p.moveTo(-3, E - 5);
   p.quadraticCurveTo(0, E - 9, 3, E - 5);
   p.moveTo(-38.4, E - 3);
@@ -383,7 +415,6 @@ function drawGlasses(ctx) {
   ctx.stroke(cachedPath('glassSheen', buildGlassSheen));
   ctx.strokeStyle = '#1A1816';
   ctx.lineWidth = 2.8;
-  ctx.stroke(lenses);
   ctx.stroke(cachedPath('glassFrame', buildGlassFrame));
 }
 
@@ -494,7 +525,6 @@ function bucketCrownGradient(ctx) {
 }
 
 function drawBucketHat(ctx) {
-  ctx.save();
   ctx.translate(0, T + 3);
   ctx.beginPath();
   ctx.ellipse(0, 4, 38, 5, 0, 0, 2 * PI);
@@ -517,7 +547,7 @@ function drawBucketHat(ctx) {
   ctx.fill(cachedPath('bucketBand', buildBucketBand));
   ctx.fillStyle = COLORS.orange;
   ctx.fillRect(-22, -17, 7, 5);
-  ctx.restore();
+  ctx.translate(0, -T - 3);
 }
 
 // Chef hat, in its frame at (0, T + 2), tilted.
@@ -564,9 +594,7 @@ function chefBandGradient(ctx) {
 }
 
 function drawChefHat(ctx) {
-  ctx.save();
-  ctx.translate(0, T + 2);
-  ctx.rotate(-0.08);
+  enterFrame(ctx, 0, T + 2, -0.08, 1, 1);
   ctx.fillStyle = cachedGradient(ctx, 'toque', toqueGradient);
   ctx.fill(cachedPath('toque', buildToque));
   ctx.strokeStyle = '#CFC9BF';
@@ -579,7 +607,7 @@ function drawChefHat(ctx) {
   ctx.fillStyle = cachedGradient(ctx, 'chefBand', chefBandGradient);
   ctx.fill();
   ctx.stroke();
-  ctx.restore();
+  leaveFrame(ctx, 0, T + 2, -0.08, 1, 1);
 }
 
 // Party hat, in its frame at (0, T + 2).
@@ -689,12 +717,12 @@ function spireGradient(ctx) {
 }
 
 export function drawWitchHat(ctx, t, alpha) {
-  ctx.save();
-  ctx.globalAlpha *= alpha;
-  ctx.translate(0, T + 3 + 14 * (1 - alpha));
-  ctx.rotate(-0.07 + 0.022 * Math.sin(2.4 * t));
+  const alpha0 = ctx.globalAlpha;
+  ctx.globalAlpha = alpha0 * alpha;
+  const y = T + 3 + 14 * (1 - alpha);
+  const tilt = -0.07 + 0.022 * Math.sin(2.4 * t);
   const k = 0.85 + 0.15 * alpha;
-  ctx.scale(k, k);
+  enterFrame(ctx, 0, y, tilt, k, k);
   ctx.strokeStyle = '#1E0A3C';
   ctx.lineWidth = 1.4;
   ctx.lineJoin = 'round';
@@ -728,7 +756,8 @@ export function drawWitchHat(ctx, t, alpha) {
   addSparkle(ctx, 35 + swing, -25, 4);
   ctx.fillStyle = '#FEF08A';
   ctx.fill();
-  ctx.restore();
+  leaveFrame(ctx, 0, y, tilt, k, k);
+  ctx.globalAlpha = alpha0;
 }
 
 // Santa hat, in its frame at (0, T + 1), tilted.
@@ -742,9 +771,7 @@ function buildSantaCap(p) {
 }
 
 function drawSantaHat(ctx) {
-  ctx.save();
-  ctx.translate(0, T + 1);
-  ctx.rotate(0.08);
+  enterFrame(ctx, 0, T + 1, 0.08, 1, 1);
   ctx.fillStyle = '#D62828';
   ctx.fill(cachedPath('santaCap', buildSantaCap));
   ctx.beginPath();
@@ -752,7 +779,7 @@ function drawSantaHat(ctx) {
   ctx.arc(34, -22, 7.5, 0, 2 * PI);
   ctx.fillStyle = COLORS.white;
   ctx.fill();
-  ctx.restore();
+  leaveFrame(ctx, 0, T + 1, 0.08, 1, 1);
 }
 
 // Double buns, each in its frame at (σ(hW − 18), T + 1), turned outwards.
@@ -766,9 +793,7 @@ function bunGradient(ctx) {
 function drawDoubleBuns(ctx, t) {
   const sway = 2.4 * Math.sin(3.6 * t);
   for (let sg = -1; sg <= 1; sg += 2) {
-    ctx.save();
-    ctx.translate(sg * (HW - 18), T + 1);
-    ctx.rotate(0.22 * sg);
+    enterFrame(ctx, sg * (HW - 18), T + 1, 0.22 * sg, 1, 1);
     ctx.beginPath();
     ctx.moveTo(-2, 0);
     ctx.quadraticCurveTo(-4 + sway * 0.5, 8, -5 + sway, 16);
@@ -798,7 +823,7 @@ function drawDoubleBuns(ctx, t) {
     ctx.arc(0, 0, 1.9, 0, 2 * PI);
     ctx.fillStyle = '#FFF2B2';
     ctx.fill();
-    ctx.restore();
+    leaveFrame(ctx, sg * (HW - 18), T + 1, 0.22 * sg, 1, 1);
   }
 }
 
@@ -818,7 +843,6 @@ function cnyDomeGradient(ctx) {
 }
 
 function drawCnyHat(ctx, t) {
-  ctx.save();
   ctx.translate(0, T + 2);
   const sway = 3 * Math.sin(3.8 * t);
   // The tassel hangs from the top knot behind the dome's edge.
@@ -855,7 +879,7 @@ function drawCnyHat(ctx, t) {
   ctx.fill();
   ctx.fillStyle = '#D91E2A';
   ctx.fillRect(-2.4, -14.4, 4.8, 4.8);
-  ctx.restore();
+  ctx.translate(0, -T - 2);
 }
 
 // Head bow, in its frame at (0, T − 1).
@@ -869,7 +893,6 @@ function buildBowLoops(p) {
 }
 
 function drawHeadBow(ctx) {
-  ctx.save();
   ctx.translate(0, T - 1);
   const loops = cachedPath('bowLoops', buildBowLoops);
   ctx.fillStyle = '#FF5D8F';
@@ -882,7 +905,7 @@ function drawHeadBow(ctx) {
   ctx.fillStyle = '#FF7AA2';
   ctx.fill();
   ctx.stroke();
-  ctx.restore();
+  ctx.translate(0, 1 - T);
 }
 
 // Crown, in its frame at (0, T − 1).
@@ -916,7 +939,6 @@ function buildSideJewels(p) {
 }
 
 function drawCrown(ctx) {
-  ctx.save();
   ctx.translate(0, T - 1);
   const crown = cachedPath('crown', buildCrown);
   ctx.fillStyle = cachedGradient(ctx, 'crown', crownGradient);
@@ -936,7 +958,7 @@ function drawCrown(ctx) {
   ctx.fill();
   ctx.fillStyle = '#38B6FF';
   ctx.fill(cachedPath('crownJewels', buildSideJewels));
-  ctx.restore();
+  ctx.translate(0, 1 - T);
 }
 
 // Headphones.
@@ -975,7 +997,8 @@ function drawHeadphones(ctx) {
 }
 
 /** Glasses through headphones, in the head's layer order. */
-export function drawHeadOverFace(ctx, pet, acc, t) {
+export function drawHeadOverFace(ctx, pet, acc) {
+  const t = pet.time || 0;
   const mystic = !!pet.mysticAura || pet.mode === 'fortuneBox';
   const monk = !!pet.sticksMonkOverride;
   const fade = pet.mysticFade || 0;

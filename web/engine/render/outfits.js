@@ -1,7 +1,7 @@
 // Worn items, at the places the body and the head renderers call them in their layer order. The
 // items themselves are in outfits-head.js (head frame) and outfits-body.js (spine, hip, tentacles).
 import { drawHeadBack, drawHeadEyes, drawHeadOverFace, drawHeadUnderFace, drawMustacheAt } from './outfits-head.js';
-import { drawGarments, drawNeckItems, drawOnTentacle, drawTail, wearsTentacleItems } from './outfits-body.js';
+import { drawGarments, drawNeckItems, drawOnTentacles, drawTail, wearsTentacleItems } from './outfits-body.js';
 
 export { drawArm, drawArmTip } from './outfits-body.js';
 
@@ -12,9 +12,12 @@ export function hasTentacleItems(pet) {
   return wearsTentacleItems(pet);
 }
 
-/** Socks, nails and gloves on one tentacle, right after its stroke. */
-export function drawTentacleItems(ctx, pet, curve, s) {
-  drawOnTentacle(ctx, pet, curve, s);
+/**
+ * Socks, nails and gloves on the tentacles just stroked: the curve records
+ * curves[indices[0 .. count − 1]], each with its index and scale s.
+ */
+export function drawTentacleItems(ctx, pet, curves, indices, count) {
+  drawOnTentacles(ctx, pet, curves, indices, count);
 }
 
 /** Draws the mermaid tail in place of the inner tentacles; returns whether it drew. */
@@ -37,17 +40,17 @@ export function drawNeckwear(ctx, pet, spine, hipX, hipY, s) {
 
 /** Twin tails, then braids, behind the head. */
 export function drawHeadBackItems(ctx, pet) {
-  drawHeadBack(ctx, pet, pet.accessories || NONE, pet.time || 0);
+  drawHeadBack(ctx, pet, pet.accessories || NONE);
 }
 
 /** Pearl earrings, bob haircut, monk forehead dots and the maid headband, over the silhouette. */
 export function drawHeadUnderFaceItems(ctx, pet) {
-  drawHeadUnderFace(ctx, pet, pet.accessories || NONE, pet.time || 0);
+  drawHeadUnderFace(ctx, pet, pet.accessories || NONE);
 }
 
 /** Diamond earrings and eyelashes, over the brows and under the eyes. */
 export function drawHeadEyeItems(ctx, pet) {
-  drawHeadEyes(ctx, pet, pet.accessories || NONE, pet.time || 0);
+  drawHeadEyes(ctx, pet, pet.accessories || NONE);
 }
 
 /** The moustache right above the lips (mouth line M, lip half height ry). */
@@ -57,5 +60,5 @@ export function drawMustache(ctx, pet, M, ry) {
 
 /** Glasses through headphones, over the face. */
 export function drawHeadOverFaceItems(ctx, pet) {
-  drawHeadOverFace(ctx, pet, pet.accessories || NONE, pet.time || 0);
+  drawHeadOverFace(ctx, pet, pet.accessories || NONE);
 }

@@ -2,7 +2,7 @@
 // prop is drawn in page coordinates around the hip and head points, its fixed parts in a local
 // frame (design units) so that their outlines and gradients are built once.
 import { COLORS } from './palette.js';
-import { cachedGradient, cachedPath, addCircle, addSparkle } from './outfit-paint.js';
+import { cachedGradient, cachedPath, addCircle, addSparkle, enterFrame, leaveFrame } from './outfit-paint.js';
 import { drawArm } from './outfits.js';
 import { canSip, cocktailSip } from '../sips.js';
 import { lerp, roundRectPath, smoothstep } from './util.js';
@@ -67,10 +67,11 @@ export function raisedLimbAlpha(pet, index) {
 
 function drawProp(draw, alpha, ctx, pet, hipX, hipY, headX, headY, s) {
   if (alpha <= 0) return;
-  ctx.save();
-  ctx.globalAlpha *= alpha;
+  // Each prop leaves the transform as it found it; the opacity is put back here.
+  const alpha0 = ctx.globalAlpha;
+  ctx.globalAlpha = alpha0 * alpha;
   draw(ctx, pet, hipX, hipY, headX, headY, s, pet.time || 0);
-  ctx.restore();
+  ctx.globalAlpha = alpha0;
 }
 
 /** The pose props over the head, in their fixed order. */
@@ -169,12 +170,10 @@ export function drawLaptopAndArms(ctx, pet, hipX, hipY, headX, headY, s, t) {
   const tap = 5.2 * Math.sin(k * t) * s;
 
   // Screen light on the face.
-  ctx.save();
-  ctx.translate(headX, headY);
-  ctx.scale(s, s);
+  enterFrame(ctx, headX, headY, 0, s, s);
   ctx.fillStyle = cachedGradient(ctx, 'screenGlow', screenGlowGradient);
   ctx.fillRect(-50, -36, 100, 100);
-  ctx.restore();
+  leaveFrame(ctx, headX, headY, 0, s, s);
 
   for (let sg = -1; sg <= 1; sg += 2) {
     const tp = sg < 0 ? tap : -tap;
@@ -194,9 +193,7 @@ export function drawLaptopAndArms(ctx, pet, hipX, hipY, headX, headY, s, t) {
     );
   }
 
-  ctx.save();
-  ctx.translate(hipX, deckY);
-  ctx.scale(s, s);
+  enterFrame(ctx, hipX, deckY, 0, s, s);
   ctx.fillStyle = '#4A4F57';
   ctx.fillRect(-29, 2, 7, 2);
   ctx.fillRect(22, 2, 7, 2);
@@ -217,7 +214,8 @@ export function drawLaptopAndArms(ctx, pet, hipX, hipY, headX, headY, s, t) {
   ctx.fillRect(-10, -10, 20, 20);
   ctx.fillStyle = COLORS.white;
   ctx.fill(cachedPath('logo', buildLogo));
-  ctx.restore();
+  ctx.translate(0, 2.6 + 17.5);
+  leaveFrame(ctx, hipX, deckY, 0, s, s);
 }
 
 // ---------------------------------------------------------------- cocktail
@@ -238,7 +236,9 @@ function buildLiquid(p) {
   p.closePath();
 }
 
+// The glass's orange outline: bowl, stem and foot.
 function buildStem(p) {
+  buildBowl(p);
   p.moveTo(0, -7);
   p.lineTo(0, 8);
   p.moveTo(-7, 8.5);
@@ -264,10 +264,7 @@ export function drawCocktailArm(ctx, pet, hipX, hipY, headX, headY, s, t) {
     s,
   );
 
-  ctx.save();
-  ctx.translate(gx, gy);
-  ctx.rotate(0.42 * sip);
-  ctx.scale(s, s);
+  enterFrame(ctx, gx, gy, 0.42 * sip, s, s);
   const bowl = cachedPath('cocktailBowl', buildBowl);
   ctx.fillStyle = 'rgba(255,255,255,0.88)';
   ctx.fill(bowl);
@@ -286,7 +283,6 @@ export function drawCocktailArm(ctx, pet, hipX, hipY, headX, headY, s, t) {
   ctx.lineWidth = 1.3;
   ctx.lineJoin = 'round';
   ctx.lineCap = 'round';
-  ctx.stroke(bowl);
   ctx.stroke(cachedPath('cocktailStem', buildStem));
   // Olive on a pick, lemon wheel on the rim.
   ctx.beginPath();
@@ -306,7 +302,7 @@ export function drawCocktailArm(ctx, pet, hipX, hipY, headX, headY, s, t) {
   ctx.strokeStyle = '#FFF6C8';
   ctx.lineWidth = 0.8;
   ctx.stroke();
-  ctx.restore();
+  leaveFrame(ctx, gx, gy, 0.42 * sip, s, s);
 }
 
 // ---------------------------------------------------------------- drink can
@@ -348,10 +344,8 @@ export function drawDrinkCanArm(ctx, pet, hipX, hipY, headX, headY, s, t) {
     s,
   );
 
-  ctx.save();
-  ctx.translate(cx, cy);
-  ctx.rotate(lerp(-0.08, 0.44, sip));
-  ctx.scale(s, s);
+  const tilt = lerp(-0.08, 0.44, sip);
+  enterFrame(ctx, cx, cy, tilt, s, s);
   ctx.fillStyle = cachedGradient(ctx, 'can', canGradient);
   ctx.fillRect(-10.5, -14.5, 21, 29);
   ctx.fillStyle = '#D9DEE5';
@@ -372,7 +366,8 @@ export function drawDrinkCanArm(ctx, pet, hipX, hipY, headX, headY, s, t) {
   ctx.strokeStyle = '#A61116';
   ctx.lineWidth = 0.9;
   ctx.stroke();
-  ctx.restore();
+  ctx.translate(0, -0.5);
+  leaveFrame(ctx, cx, cy, tilt, s, s);
 }
 
 // ---------------------------------------------------------------- crystal ball
@@ -503,9 +498,9 @@ export function drawWoodenFish(ctx, pet, hipX, hipY, headX, headY, s, t) {
   ctx.fillStyle = '#B83A28';
   ctx.fill();
 
-  ctx.save();
-  ctx.translate(fx, fy + 12 * s);
-  ctx.scale(s * (1 + 0.07 * squash), s * (1 - 0.07 * squash));
+  const sx = s * (1 + 0.07 * squash);
+  const sy = s * (1 - 0.07 * squash);
+  enterFrame(ctx, fx, fy + 12 * s, 0, sx, sy);
   ctx.translate(0, -12);
   const fish = cachedPath('woodFish', buildFish);
   ctx.fillStyle = '#D48B4B';
@@ -521,18 +516,19 @@ export function drawWoodenFish(ctx, pet, hipX, hipY, headX, headY, s, t) {
   ctx.arc(-10, -4, 1.8, 0, TAU);
   ctx.fillStyle = '#5E3010';
   ctx.fill();
-  ctx.restore();
+  ctx.translate(0, 12);
+  leaveFrame(ctx, fx, fy + 12 * s, 0, sx, sy);
 
   if (c > 0.05 && c < 0.42) {
     const r = (c - 0.05) / 0.37;
-    ctx.save();
+    const alpha = ctx.globalAlpha;
     ctx.beginPath();
     ctx.arc(fx, fy - 10 * s, (8 + 18 * r) * s, 1.2 * PI, 1.8 * PI);
     ctx.strokeStyle = '#D99B38';
-    ctx.globalAlpha *= 1 - r;
+    ctx.globalAlpha = alpha * (1 - r);
     ctx.lineWidth = 1.8 * s;
     ctx.stroke();
-    ctx.restore();
+    ctx.globalAlpha = alpha;
   }
 
   // Left arm cradles the fish; the right one holds the mallet.
@@ -552,10 +548,7 @@ export function drawWoodenFish(ctx, pet, hipX, hipY, headX, headY, s, t) {
   );
   const hx = hipX + 30 * s;
   const hy = hipY - 24 * s;
-  ctx.save();
-  ctx.translate(hx, hy);
-  ctx.rotate(2.89 - swing);
-  ctx.scale(s, s);
+  enterFrame(ctx, hx, hy, 2.89 - swing, s, s);
   ctx.beginPath();
   ctx.moveTo(0, 0);
   ctx.lineTo(22, 0);
@@ -570,7 +563,7 @@ export function drawWoodenFish(ctx, pet, hipX, hipY, headX, headY, s, t) {
   ctx.strokeStyle = '#7C441B';
   ctx.lineWidth = 1.1;
   ctx.stroke();
-  ctx.restore();
+  leaveFrame(ctx, hx, hy, 2.89 - swing, s, s);
   drawArm(ctx, pet, hipX + 24 * s, hipY - 2 * s, hipX + 38 * s, hipY - 4 * s, hx + 8 * s, hy + 14 * s, hx, hy, 7.2, s);
 }
 
@@ -627,9 +620,7 @@ export function drawBirthdayCake(ctx, pet, hipX, hipY, headX, headY, s, t) {
       s,
     );
   }
-  ctx.save();
-  ctx.translate(cx, cy);
-  ctx.scale(s, s);
+  enterFrame(ctx, cx, cy, 0, s, s);
   ctx.beginPath();
   ctx.ellipse(0, 8, 26, 4, 0, 0, TAU);
   ctx.fillStyle = '#F5F2EC';
@@ -649,7 +640,7 @@ export function drawBirthdayCake(ctx, pet, hipX, hipY, headX, headY, s, t) {
   ctx.fillRect(-1.6, -27, 3.2, 13);
   if (pet.birthdayCandlesLit) {
     const f = 1 + 0.14 * Math.sin(23 * t) + 0.08 * Math.sin(37 * t);
-    ctx.translate(0, -30);
+    enterFrame(ctx, 0, -30, 0, 1, 1);
     ctx.fillStyle = cachedGradient(ctx, 'flameGlow', flameGlowGradient);
     ctx.fillRect(-14, -14, 28, 28);
     ctx.scale(1, f);
@@ -663,8 +654,10 @@ export function drawBirthdayCake(ctx, pet, hipX, hipY, headX, headY, s, t) {
     ctx.ellipse(0, 0.5, 1.4, 2.4, 0, 0, TAU);
     ctx.fillStyle = '#FEF08A';
     ctx.fill();
+    ctx.scale(1, 1 / f);
+    leaveFrame(ctx, 0, -30, 0, 1, 1);
   }
-  ctx.restore();
+  leaveFrame(ctx, cx, cy, 0, s, s);
 }
 
 // ---------------------------------------------------------------- thinking
@@ -716,9 +709,8 @@ function buildCup(p) {
 export function drawTeacups(ctx, pet, hipX, hipY, headX, headY, s, t) {
   const cup = cachedPath('teacup', buildCup);
   for (let k = 0; k < 2; k++) {
-    ctx.save();
-    ctx.translate(pet.x - (56 + 20 * k) * s, pet.y);
-    ctx.scale(s, s);
+    const x = pet.x - (56 + 20 * k) * s;
+    enterFrame(ctx, x, pet.y, 0, s, s);
     ctx.beginPath();
     ctx.ellipse(0, 0, 11, 2.4, 0, 0, TAU);
     ctx.fillStyle = '#F5F2EC';
@@ -736,15 +728,15 @@ export function drawTeacups(ctx, pet, hipX, hipY, headX, headY, s, t) {
     ctx.beginPath();
     for (let w = 0; w < 2; w++) {
       const sway = 2.2 * Math.sin(2.6 * t + 1.7 * w + 2.3 * k);
-      const x = -2.5 + 5 * w;
-      ctx.moveTo(x, -15);
-      ctx.bezierCurveTo(x + sway, -19, x - sway, -24, x + 0.6 * sway, -29);
+      const wx = -2.5 + 5 * w;
+      ctx.moveTo(wx, -15);
+      ctx.bezierCurveTo(wx + sway, -19, wx - sway, -24, wx + 0.6 * sway, -29);
     }
     ctx.strokeStyle = 'rgba(201,194,184,0.7)';
     ctx.lineWidth = 1.4;
     ctx.lineCap = 'round';
     ctx.stroke();
-    ctx.restore();
+    leaveFrame(ctx, x, pet.y, 0, s, s);
   }
 }
 
