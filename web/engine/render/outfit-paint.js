@@ -77,3 +77,41 @@ export function leaveFrame(ctx, x, y, angle, sx, sy) {
   const d = c / sy;
   ctx.transform(a, b, cc, d, -(a * x + cc * y), -(b * x + d * y));
 }
+
+const KAPPA = 0.5522847498;
+
+/** The ellipse addOval() adds: centre, radii and turn. Set its fields, then call addOval. */
+export const oval = { x: 0, y: 0, rx: 1, ry: 1, rot: 0 };
+
+/**
+ * Adds the ellipse `oval` as four cubic curves. Chromium builds a turned ellipse() many times
+ * slower than four curves, which matters for items drawn every frame; the numbers travel in a
+ * record because numbers handed to a call the optimizer does not inline are boxed on the heap.
+ */
+export function addOval(p) {
+  const { x, y, rx, ry, rot } = oval;
+  const c = Math.cos(rot);
+  const n = Math.sin(rot);
+  // Semi-axis vectors.
+  const ax = rx * c;
+  const ay = rx * n;
+  const bx = -ry * n;
+  const by = ry * c;
+  const k = KAPPA;
+  p.moveTo(x + ax, y + ay);
+  p.bezierCurveTo(x + ax + k * bx, y + ay + k * by, x + k * ax + bx, y + k * ay + by, x + bx, y + by);
+  p.bezierCurveTo(x - k * ax + bx, y - k * ay + by, x - ax + k * bx, y - ay + k * by, x - ax, y - ay);
+  p.bezierCurveTo(x - ax - k * bx, y - ay - k * by, x - k * ax - bx, y - k * ay - by, x - bx, y - by);
+  p.bezierCurveTo(x + k * ax - bx, y + k * ay - by, x + ax - k * bx, y + ay - k * by, x + ax, y + ay);
+  p.closePath();
+}
+
+/** Sets `oval` and adds it. */
+export function addTurnedEllipse(p, x, y, rx, ry, rot) {
+  oval.x = x;
+  oval.y = y;
+  oval.rx = rx;
+  oval.ry = ry;
+  oval.rot = rot;
+  addOval(p);
+}

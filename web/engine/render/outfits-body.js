@@ -2,7 +2,7 @@
 // socks, nails and gloves on the tentacles, and the glove or nail at the tip of a raised arm.
 // Page coordinates come in; each item is drawn in its own frame in design units.
 import { COLORS, INK } from './palette.js';
-import { cachedGradient, cachedPath, addCircle, enterFrame, leaveFrame } from './outfit-paint.js';
+import { cachedGradient, cachedPath, addCircle, addOval, enterFrame, leaveFrame, oval } from './outfit-paint.js';
 import { lerp } from './util.js';
 
 const PI = Math.PI;
@@ -561,8 +561,12 @@ function paintNails(ctx, acc, curves, indices, count) {
     const a = tipAngle(c);
     const x = (c.tx - 2.6 * s * Math.sin(a)) / s;
     const y = (c.ty - y0 + 2.6 * s * Math.cos(a)) / s;
-    ctx.moveTo(x + 2.7 * Math.cos(a), y + 2.7 * Math.sin(a));
-    ctx.ellipse(x, y, 2.7, 4, a, 0, 2 * PI);
+    oval.x = x;
+    oval.y = y;
+    oval.rx = 2.7;
+    oval.ry = 4;
+    oval.rot = a;
+    addOval(ctx);
   }
   ctx.fillStyle = cachedGradient(ctx, 'nail', nailGradient);
   ctx.fill();
@@ -576,8 +580,12 @@ function paintNails(ctx, acc, curves, indices, count) {
     // The highlight sits at (−0.8, −1.4) in the nail's own frame.
     const x = (c.tx - 2.6 * s * sa) / s - 0.8 * ca + 1.4 * sa;
     const y = (c.ty - y0 + 2.6 * s * ca) / s - 0.8 * sa - 1.4 * ca;
-    ctx.moveTo(x + 0.7 * Math.cos(a + 0.2), y + 0.7 * Math.sin(a + 0.2));
-    ctx.ellipse(x, y, 0.7, 1.4, a + 0.2, 0, 2 * PI);
+    oval.x = x;
+    oval.y = y;
+    oval.rx = 0.7;
+    oval.ry = 1.4;
+    oval.rot = a + 0.2;
+    addOval(ctx);
   }
   ctx.fillStyle = 'rgba(255,255,255,0.78)';
   ctx.fill();
@@ -716,26 +724,46 @@ export function drawArmTip(ctx, pet, x, y, angle, s) {
   leaveFrame(ctx, x, y, angle, s, s);
 }
 
+// The raised arm drawArm() draws, in page coordinates: numbers travel in this record because
+// numbers handed to a call the optimizer does not inline are boxed on the heap.
+const arm = { x0: 0, y0: 0, c1x: 0, c1y: 0, c2x: 0, c2y: 0, x1: 0, y1: 0, width: 7, s: 1, turn: 0 };
+
+function strokeArm(ctx, pet) {
+  const a = arm;
+  ctx.beginPath();
+  ctx.moveTo(a.x0, a.y0);
+  ctx.bezierCurveTo(a.c1x, a.c1y, a.c2x, a.c2y, a.x1, a.y1);
+  ctx.strokeStyle = COLORS.orange;
+  ctx.lineWidth = a.width * a.s;
+  ctx.lineCap = 'round';
+  ctx.stroke();
+  const acc = pet.accessories;
+  if (acc && (acc.glovesOnFeet || acc.pinkNails)) {
+    let dx = a.x1 - a.c2x;
+    let dy = a.y1 - a.c2y;
+    if (dx === 0 && dy === 0) {
+      dx = a.x1 - a.x0;
+      dy = a.y1 - a.y0;
+    }
+    drawArmTip(ctx, pet, a.x1, a.y1, Math.atan2(dx, -dy) + a.turn, a.s);
+  }
+}
+
 /**
  * A raised arm: an orange cubic from (x0, y0) to (x1, y1), `width` design units wide with round
  * caps, and its tip accessory turned along the curve's end (plus `turn`).
  */
 export function drawArm(ctx, pet, x0, y0, c1x, c1y, c2x, c2y, x1, y1, width, s, turn = 0) {
-  ctx.beginPath();
-  ctx.moveTo(x0, y0);
-  ctx.bezierCurveTo(c1x, c1y, c2x, c2y, x1, y1);
-  ctx.strokeStyle = COLORS.orange;
-  ctx.lineWidth = width * s;
-  ctx.lineCap = 'round';
-  ctx.stroke();
-  const acc = pet.accessories;
-  if (acc && (acc.glovesOnFeet || acc.pinkNails)) {
-    let dx = x1 - c2x;
-    let dy = y1 - c2y;
-    if (dx === 0 && dy === 0) {
-      dx = x1 - x0;
-      dy = y1 - y0;
-    }
-    drawArmTip(ctx, pet, x1, y1, Math.atan2(dx, -dy) + turn, s);
-  }
+  arm.x0 = x0;
+  arm.y0 = y0;
+  arm.c1x = c1x;
+  arm.c1y = c1y;
+  arm.c2x = c2x;
+  arm.c2y = c2y;
+  arm.x1 = x1;
+  arm.y1 = y1;
+  arm.width = width;
+  arm.s = s;
+  arm.turn = turn;
+  strokeArm(ctx, pet);
 }

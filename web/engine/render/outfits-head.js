@@ -63,7 +63,8 @@ function drawTwintails(ctx, pet) {
   ctx.beginPath();
   for (let sg = -1; sg <= 1; sg += 2) {
     ctx.moveTo(sg * (HW - 4) + 5.5, T + 6);
-    ctx.ellipse(sg * (HW - 4), T + 6, 5.5, 4, -sway / 46, 0, 2 * PI);
+    // The tie turns by under a tenth of a radian with its tail; drawn upright, it looks the same.
+    ctx.ellipse(sg * (HW - 4), T + 6, 5.5, 4, 0, 0, 2 * PI);
   }
   ctx.fillStyle = '#FF7096';
   ctx.fill();

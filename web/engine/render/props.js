@@ -2,7 +2,15 @@
 // prop is drawn in page coordinates around the hip and head points, its fixed parts in a local
 // frame (design units) so that their outlines and gradients are built once.
 import { COLORS } from './palette.js';
-import { cachedGradient, cachedPath, addCircle, addSparkle, enterFrame, leaveFrame } from './outfit-paint.js';
+import {
+  cachedGradient,
+  cachedPath,
+  addCircle,
+  addSparkle,
+  addTurnedEllipse,
+  enterFrame,
+  leaveFrame,
+} from './outfit-paint.js';
 import { drawArm } from './outfits.js';
 import { canSip, cocktailSip } from '../sips.js';
 import { lerp, roundRectPath, smoothstep } from './util.js';
@@ -443,7 +451,7 @@ export function drawCrystalBall(ctx, pet, hipX, hipY, headX, headY, s, t) {
   ctx.lineWidth = 1.2;
   ctx.stroke();
   ctx.beginPath();
-  ctx.ellipse(-8, -10, 5, 2.8, -0.6, 0, TAU);
+  addTurnedEllipse(ctx, -8, -10, 5, 2.8, -0.6);
   ctx.fillStyle = 'rgba(255,255,255,0.6)';
   ctx.fill();
   ctx.restore();
@@ -878,7 +886,7 @@ export function drawMysticAuraFront(ctx, pet, hipX, hipY, headX, headY, s) {
     // Front half of the orbit only: the half nearer the viewer.
     if (phase >= 0.5) continue;
     const x = pet.x + 60 * s * Math.cos(a);
-    const y = pet.y - 10 * s + 18 * s * Math.sin(a) - 125 * s * phase * 2;
+    const y = pet.y - 10 * s + 18 * s * Math.sin(a) - 125 * s * phase;
     ctx.globalAlpha = base * Math.sin(PI * phase * 2);
     ctx.beginPath();
     if (k % 2 === 0) addSparkle(ctx, x, y, 4 * s);
