@@ -1,8 +1,9 @@
 // Cost of one simulation step, update(dt), in headless Chromium, and what the step and the frame
 // allocate.
 //   node bench/engine-update.mjs
-// Two scenarios: calm (the pet patrols the bottom edge) and busy (it also talks, with mouth
-// bubbles, and carries particles: ink, hearts, confetti, notes, smoke, key sparks).
+// Three scenarios: calm (the pet patrols the bottom edge), busy (it also talks, with mouth
+// bubbles, and carries particles: ink, hearts, confetti, notes, smoke, key sparks) and outfit (calm,
+// wearing eight items and sipping a cocktail; the scenario re-enters the pose when it times out).
 // Timing: 10,000 busy steps of 1/60 s in blocks of 50 (the page clock is too coarse for one step);
 // the median and 95th percentile per step are printed.
 // Allocation: after a warm-up of 30,000 steps (in rounds with pauses, so that the optimizing
@@ -28,17 +29,21 @@ const PAGE = `<!doctype html><meta charset="utf-8"><canvas id="tafu-canvas" styl
 import { TafuPet } from '/src/engine/TafuPet.js';
 import { setRandomSource, seededRandom } from '/src/engine/random.js';
 setRandomSource(seededRandom(11));
-window.makePet = (busy, draw) => {
+const HEAVY = ['santaHat', 'glasses', 'earrings', 'scarf', 'tie', 'whiteSocks', 'pinkNails', 'twintails'];
+window.makePet = (busy, draw, outfit) => {
   const pet = new TafuPet(document.getElementById('tafu-canvas'), {});
   pet.sound.enabled = false;
   pet.setScale(0.68);
   pet.resize();
   pet.setPatrolMode('bottom');
   pet.isTalking = busy;
+  if (outfit) for (const key of HEAVY) pet.accessories[key] = true;
   let i = 0;
-  // One step of the scenario: keeps the pet walking and, when busy, feeds the particle lists.
+  // One step of the scenario: keeps the pet walking (or, in the outfit, sipping its cocktail) and,
+  // when busy, feeds the particle lists.
   return () => {
     i += 1;
+    if (outfit && pet.mode !== 'cocktail') pet.setMode('cocktail');
     if (pet.walkTargetX === null) pet.walkTimer = 0;
     if (pet.spontaneousTimer < 1) pet.spontaneousTimer = 30;
     if (busy) {
@@ -65,8 +70,8 @@ window.timeSteps = (steps, block) => {
   perStep.sort((a, b) => a - b);
   return { median: perStep[Math.floor(perStep.length / 2)], p95: perStep[Math.floor(perStep.length * 0.95)], resolution: crossOriginIsolated };
 };
-window.prepare = async (busy, draw) => {
-  const step = window.makePet(busy, draw);
+window.prepare = async (busy, draw, outfit) => {
+  const step = window.makePet(busy, draw, outfit);
   // The optimizing compiler runs beside the page and drops unfinished work when the profiler
   // starts; the pauses let it finish, so that what is measured is the steady state.
   for (let round = 0; round < 12; round++) {
@@ -101,8 +106,8 @@ function categoryOf({ url, functionName }, parent) {
 }
 
 /** Bytes allocated over 3,600 steps by category and by allocating function, collected objects included. */
-async function allocations(page, cdp, busy, draw) {
-  await page.evaluate(([b, d]) => window.prepare(b, d), [busy, draw]);
+async function allocations(page, cdp, busy, draw, outfit) {
+  await page.evaluate(([b, d, o]) => window.prepare(b, d, o), [busy, draw, outfit]);
   await cdp.send('HeapProfiler.collectGarbage');
   await cdp.send('HeapProfiler.startSampling', {
     samplingInterval: 16,
@@ -162,13 +167,16 @@ async function measure(server, jsFlags, withTiming) {
   const cdp = await page.context().newCDPSession(page);
   await cdp.send('HeapProfiler.enable');
   const runs = [];
-  for (const [name, busy, draw] of [
-    ['calm, step', false, false],
-    ['busy, step', true, false],
-    ['calm, step + render', false, true],
-    ['busy, step + render', true, true],
+  for (const [name, busy, draw, outfit] of [
+    ['calm, step', false, false, false],
+    ['busy, step', true, false, false],
+    ['calm, step + render', false, true, false],
+    ['busy, step + render', true, true, false],
+    // A heavy outfit (eight items) holding a cocktail, beside the calm runs.
+    ['outfit, step', false, false, true],
+    ['outfit, step + render', false, true, true],
   ]) {
-    runs.push({ name, ...(await allocations(page, cdp, busy, draw)) });
+    runs.push({ name, ...(await allocations(page, cdp, busy, draw, outfit)) });
   }
   await browser.close();
   return { timing, runs };

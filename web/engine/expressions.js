@@ -3,6 +3,7 @@
 import { REST_NECK } from './constants.js';
 import { random } from './random.js';
 import { ease, headWorldPos, isClinging, isPeeking, scaleOf } from './model.js';
+import { sipping } from './sips.js';
 
 const DEFAULT_EXPRESSION_SECONDS = 2.4;
 
@@ -45,6 +46,9 @@ export const expressionMethods = {
     const e = exprOf(this);
     const t = this.time; // the step keeps it a number; `|| 0` would box it in V8's mid tier
     const mode = this.mode;
+
+    // A happy look at every sip of the cocktail or the drink can.
+    if (this.expressionOverride !== 'happy' && sipping(mode, t)) this.setExpression('happy', 0.55);
 
     this.blinkTimer = (this.blinkTimer ?? 2.6) - dt;
     if (this.blinkTimer <= 0) this.blinkTimer = 2.6 + random() * 3.8;

@@ -17,49 +17,11 @@ import {
   drawSleepLetters,
 } from './effects-draw.js';
 import { isClinging, isPeeking, jumpRopeActive, scaleOf } from '../model.js';
-import { smoothstep } from './util.js';
 
 const BREATH_RING = 'rgba(226,90,43,0.22)';
 
-// Geometry of the standing pet for this frame, shared by every layer.
-const frame = { s: 1, hipX: 0, hipY: 0, headX: 0, headY: 0 };
-
 function hostWindow(pet) {
   return pet.win || (typeof window !== 'undefined' ? window : {});
-}
-
-/** One pose prop at `alpha` (none at 0). */
-function drawProp(draw, alpha, ctx, pet, f) {
-  if (alpha <= 0) return;
-  ctx.save();
-  ctx.globalAlpha *= Math.min(1, alpha);
-  draw(ctx, pet, f.hipX, f.hipY, f.headX, f.headY, f.s);
-  ctx.restore();
-}
-
-/** Pose props that fade in over the body, in their fixed order. */
-function drawPoseProps(pet, ctx, f) {
-  const mode = pet.mode;
-  const typing = pet.typingBlend || 0;
-  const held = typing < 0.2;
-  const pose = smoothstep(pet.poseBlend ?? 1);
-  const mysticFade = pet.mysticFade || 0;
-  const monk = !!pet.sticksMonkOverride;
-  const cake = !!pet.birthdayCakeActive;
-  const thinking = pet.chatState === 'thinking';
-  if (mode === 'skeptical') drawProp(props.drawCrossedLegs, pose, ctx, pet, f);
-  if (typing > 0.02) drawProp(props.drawLaptopAndArms, typing, ctx, pet, f);
-  if (mode === 'cocktail' && held) drawProp(props.drawCocktailArm, pose, ctx, pet, f);
-  if (mode === 'wangzai' && held) drawProp(props.drawDrinkCanArm, pose, ctx, pet, f);
-  if ((mode === 'fortuneBox' || mysticFade > 0.01) && held && !thinking && (mode === 'fortuneBox' || !pet.mysticAura)) {
-    drawProp(props.drawCrystalBall, mysticFade, ctx, pet, f);
-  }
-  if (monk && held) drawProp(props.drawWoodenFish, 1, ctx, pet, f);
-  if (cake && held) drawProp(props.drawBirthdayCake, 1, ctx, pet, f);
-  if (thinking && held && mode !== 'fortuneBox' && !monk && !cake) drawProp(props.drawThinkingArm, 1, ctx, pet, f);
-  if (mode === 'zen') drawProp(props.drawTeacups, pose, ctx, pet, f);
-  if (mode === 'heart') drawProp(props.drawHeartTentacles, pose, ctx, pet, f);
-  if (mode === 'offwork') drawProp(props.drawWavingTentacle, 1, ctx, pet, f);
 }
 
 export const bodyMethods = {
@@ -148,11 +110,6 @@ export const bodyMethods = {
     const hipY = this.y - 72 * s + lift;
     const headX = hipX + (this.headOffX || 0) * s;
     const headY = hipY + (this.headOffY ?? -66) * s;
-    frame.s = s;
-    frame.hipX = hipX;
-    frame.hipY = hipY;
-    frame.headX = headX;
-    frame.headY = headY;
 
     if (mysticFade > 0.01) {
       ctx.save();
@@ -180,7 +137,7 @@ export const bodyMethods = {
     drawTHeadAndFace(this, ctx, s);
     ctx.restore();
 
-    if (!this.isDragging && !this.isAirborne) drawPoseProps(this, ctx, frame);
+    if (!this.isDragging && !this.isAirborne) props.drawPoseProps(ctx, this, hipX, hipY, headX, headY, s);
     if (ropeActive) props.drawJumpRopeFront(ctx, this, hipX, hipY, headX, headY, s);
 
     if (this.mode === 'sleep') drawSleepLetters(ctx, this, headX, headY, s);

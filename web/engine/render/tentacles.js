@@ -3,9 +3,33 @@ import { COLORS } from './palette.js';
 import { clamp, jumpRopeActive } from '../model.js';
 import { lerp } from './util.js';
 import { drawMermaidTail, drawTentacleItems, hasTentacleItems } from './outfits.js';
+import { raisedLimbAlpha } from './props.js';
 
-// One tentacle's curve, reused for every tentacle of every frame.
-const curve = { index: 0, bx: 0, by: 0, c1x: 0, c1y: 0, c2x: 0, c2y: 0, tx: 0, ty: 0 };
+// The six tentacles' curves, refilled every frame; the sock fields are the worn items' (outfits).
+const curves = [];
+for (let i = 0; i < 6; i++) {
+  curves.push({
+    index: i,
+    s: 1,
+    bx: 0,
+    by: 0,
+    c1x: 0,
+    c1y: 0,
+    c2x: 0,
+    c2y: 0,
+    tx: 0,
+    ty: 0,
+    px: 0,
+    py: 0,
+    qx: 0,
+    qy: 0,
+    dx: 0,
+    dy: 1,
+  });
+}
+// Indices of the tentacles stroked together, and of the one fading tentacle being drawn.
+const together = [0, 0, 0, 0, 0, 0];
+const single = [0];
 
 /** Which outer tentacles a pose prop raises instead (bit 0: index 0, bit 1: index 5). */
 export function liftedTentacles(pet) {
@@ -27,10 +51,11 @@ export function liftedTentacles(pet) {
 }
 
 function tentacleCurve(pet, i, hipX, hipY, s, h, lag) {
+  const curve = curves[i];
+  curve.s = s;
   const norm = (i - 2.5) / 2.5;
   const bx = hipX - h + 2.8 * s + ((2 * h - 5.6 * s) * i) / 5;
   const by = hipY - 3 * s;
-  curve.index = i;
   curve.bx = bx;
   curve.by = by;
   if (pet.isPinned) {
@@ -60,6 +85,20 @@ function tentacleCurve(pet, i, hipX, hipY, s, h, lag) {
   return curve;
 }
 
+function drawFadingTentacle(ctx, pet, c, alpha, items) {
+  const alpha0 = ctx.globalAlpha;
+  ctx.globalAlpha = alpha0 * alpha;
+  ctx.beginPath();
+  ctx.moveTo(c.bx, c.by);
+  ctx.bezierCurveTo(c.c1x, c.c1y, c.c2x, c.c2y, c.tx, c.ty);
+  ctx.stroke();
+  if (items) {
+    single[0] = c.index;
+    drawTentacleItems(ctx, pet, curves, single, 1);
+  }
+  ctx.globalAlpha = alpha0;
+}
+
 /**
  * Draws the tentacles of `layerFilter` ("all", "inner" or "outer") from the hip line; a raised
  * tentacle is left to its pose prop, and a worn mermaid tail takes the inner four's place.
@@ -82,22 +121,32 @@ export function drawSquidTentacles(pet, ctx, hipX, hipY, s, halfBase, layerFilte
   ctx.strokeStyle = COLORS.orange;
   ctx.lineWidth = 5.6 * s;
   ctx.lineCap = 'round';
-  if (!items) ctx.beginPath();
+  // A lifted tentacle stays on the ground, fading out, until its raised copy is fully drawn.
+  const fadeLeft = lifted & 1 ? 1 - raisedLimbAlpha(pet, 0) : 1;
+  const fadeRight = lifted & 2 ? 1 - raisedLimbAlpha(pet, 5) : 1;
+  let count = 0;
+  ctx.beginPath();
   for (let i = first; i <= last; i++) {
     const outer = i === 0 || i === 5;
     if (!outer && skipInner) continue;
-    if ((i === 0 && lifted & 1) || (i === 5 && lifted & 2)) continue;
+    const fade = i === 0 ? fadeLeft : i === 5 ? fadeRight : 1;
+    if (fade <= 0.001) continue;
     const c = tentacleCurve(pet, i, hipX, hipY, s, h, lag);
-    if (items) ctx.beginPath();
+    if (fade < 1) continue;
+    together[count++] = i;
     ctx.moveTo(c.bx, c.by);
     ctx.bezierCurveTo(c.c1x, c.c1y, c.c2x, c.c2y, c.tx, c.ty);
-    if (items) {
-      ctx.stroke();
-      drawTentacleItems(ctx, pet, c, s);
-      ctx.strokeStyle = COLORS.orange;
-      ctx.lineWidth = 5.6 * s;
-      ctx.lineCap = 'round';
-    }
   }
-  if (!items) ctx.stroke();
+  ctx.stroke();
+  if (items && count > 0) drawTentacleItems(ctx, pet, curves, together, count);
+  // A lifted tentacle still on the ground, fading out as its raised copy fades in.
+  if (fadeLeft > 0.001 && fadeLeft < 1 && first === 0) fadeTentacle(ctx, pet, curves[0], fadeLeft, items);
+  if (fadeRight > 0.001 && fadeRight < 1 && last === 5) fadeTentacle(ctx, pet, curves[5], fadeRight, items);
+}
+
+function fadeTentacle(ctx, pet, c, alpha, items) {
+  ctx.strokeStyle = COLORS.orange;
+  ctx.lineWidth = 5.6 * c.s;
+  ctx.lineCap = 'round';
+  drawFadingTentacle(ctx, pet, c, alpha, items);
 }
