@@ -91,7 +91,6 @@ test('a pose that raises a tentacle without a prop to hold leaves it on the grou
       after: { chatState: 'thinking' },
       index: 0,
     },
-    { name: 'jump rope before its handles are drawn', after: { jr: { active: true } }, index: 5 },
     { name: 'cocktail put down for typing', calls: [['setMode', 'cocktail']], after: { typingBlend: 0.3 }, index: 0 },
     { name: 'thinking beside the cake', after: { chatState: 'thinking', birthdayCakeActive: true }, index: 5 },
   ];
@@ -106,9 +105,19 @@ test('a pose that raises a tentacle without a prop to hold leaves it on the grou
 });
 
 test('a raised prop takes its tentacle off the ground', async () => {
-  const p = await renderScene({ calls: [['setMode', 'heart']] });
-  for (const index of [0, 5])
-    assert.equal(await outerTentaclePixels(p, index), 0, `heart: tentacle ${index} is raised`);
+  const cases = [
+    { name: 'heart', calls: [['setMode', 'heart']] },
+    { name: 'jump rope, its arms holding the handles', calls: [['enterJumpRope']] },
+  ];
+  const full = await outerTentaclePixels(await renderScene({}), 0);
+  for (const c of cases) {
+    const p = await renderScene({ calls: c.calls });
+    for (const index of [0, 5]) {
+      // A few pixels of the rope's own arm may cross the sampled strip.
+      const n = await outerTentaclePixels(p, index);
+      assert.ok(n < 0.05 * full, `${c.name}: tentacle ${index} is raised (${n} px of ${full} left on the ground)`);
+    }
+  }
 });
 
 const outfits = {

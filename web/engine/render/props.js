@@ -13,6 +13,7 @@ import {
 } from './outfit-paint.js';
 import { drawArm } from './outfits.js';
 import { canSip, cocktailSip } from '../sips.js';
+import { jumpRopeActive } from '../model.js';
 import { lerp, roundRectPath, smoothstep } from './util.js';
 
 const PI = Math.PI;
@@ -68,6 +69,8 @@ export function poseProps(pet) {
  * tentacle on the ground fades out as its raised copy fades in, so no pose leaves a gap.
  */
 export function raisedLimbAlpha(pet, index) {
+  // The rope's own arms are both outer tentacles, raised to hold the handles.
+  if (jumpRopeActive(pet)) return 1;
   const p = poseProps(pet);
   const both = Math.max(p.legs, p.laptop, p.ball, p.fish, p.heart);
   return Math.min(1, index === 0 ? Math.max(both, p.cocktail, p.can) : Math.max(both, p.thinking, p.wave));
