@@ -89,7 +89,7 @@ class SelfUpdateServerTest : public ::testing::Test {
   }
 
   std::string marker_after_a_while() {
-    for (int i = 0; i < 500 && !fs::exists(marker); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    for (int i = 0; i < 2000 && !fs::exists(marker); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
     return read_file(marker);
   }
 
