@@ -1,6 +1,7 @@
 // Hostile answers through the relay in the real host: a 200 MB body, a 1 MB gzip answer that
 // inflates to 1 GiB, and 1,000 concurrent calls.
-//   node bench/services-limits.mjs     (run inside tests/e2e/desktop/run-session.sh, after a build)
+//   node bench/services-limits.mjs [big|bomb|many]   (inside tests/e2e/desktop/run-session.sh, after a
+//   build; without an argument, all three)
 // For each, a fresh host; prints the page's result, the peak resident memory of the host and of its
 // web process (VmHWM), the longest round trip of a no-op bridge command while the calls run (the
 // host's UI thread answers it, so this is its longest stall) and the page's longest event-loop gap.
