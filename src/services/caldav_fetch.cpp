@@ -7,6 +7,7 @@
 #include <cctype>
 #include <ctime>
 #include <optional>
+#include <unordered_set>
 
 #include "services/pattern.h"
 #include "services/text.h"
@@ -75,30 +76,13 @@ std::string comparable(std::string_view address) {
   return lower(std::string(address));
 }
 
-// Scheme, host and port, the parts that decide where credentials may go.
-std::optional<std::string> origin_of(const std::string& address) {
-  CURLU* url = curl_url();
-  std::optional<std::string> out;
-  if (curl_url_set(url, CURLUPART_URL, address.c_str(), 0) == CURLUE_OK) {
-    char *scheme = nullptr, *host = nullptr, *port = nullptr;
-    if (curl_url_get(url, CURLUPART_SCHEME, &scheme, 0) == CURLUE_OK &&
-        curl_url_get(url, CURLUPART_HOST, &host, 0) == CURLUE_OK &&
-        curl_url_get(url, CURLUPART_PORT, &port, CURLU_DEFAULT_PORT) == CURLUE_OK)
-      out = lower(scheme) + "://" + lower(host) + ":" + port;
-    curl_free(scheme);
-    curl_free(host);
-    curl_free(port);
-  }
-  curl_url_cleanup(url);
-  return out;
-}
-
 // One fetch: the requests share the account, the credentials and the origin they may go to.
 class Fetch {
  public:
-  Fetch(HttpTransport& transport, const CaldavAccount& account)
+  Fetch(HttpTransport& transport, const CaldavAccount& account, const CaldavLimits& limits)
       : transport_(transport),
         account_(account),
+        limits_(limits),
         authorization_(basic_authorization(account.user, account.pass)),
         origin_(origin_of(account.base + "/")) {}
 
@@ -106,7 +90,7 @@ class Fetch {
 
   // The answer as UTF-8 text; "" for any failure. A 401 or 403 ends the whole fetch.
   std::string req(const std::string& address, const char* method, const char* depth, const std::string& body) {
-    if (refused_ || address.empty()) return "";
+    if (refused_ || address.empty() || requests_ >= limits_.max_requests) return "";
     // Credentials go only to the base's own scheme, host and port.
     if (!origin_ || origin_of(address) != origin_ || !is_http_url(address)) return "";
     HttpExchange exchange;
@@ -116,6 +100,8 @@ class Fetch {
         {"Authorization", authorization_}, {"Depth", depth}, {"Content-Type", "application/xml; charset=utf-8"}};
     exchange.body = body;
     exchange.timeout = kCaldavTimeout;
+    exchange.max_body = limits_.max_answer;
+    ++requests_;
     HttpResponse response = transport_.exchange(exchange);
     if (response.status == 401 || response.status == 403) {
       refused_ = true;
@@ -134,29 +120,26 @@ class Fetch {
 
   std::vector<std::string> calendars_in(const std::string& listing, const std::string& excluded) const {
     std::vector<std::string> out;
+    std::unordered_set<std::string> taken{comparable(excluded)};
     for (const std::string& block : response_pattern().all_groups(listing)) {
+      if (out.size() >= limits_.max_calendars) break;
       if (!calendar_word().matches(block) || mailbox_pattern().matches(block)) continue;
       auto href = href_pattern().first_group(block);
       if (!href) continue;
       std::string address = res(trim(*href));
-      if (address.empty() || comparable(address) == comparable(excluded)) continue;
-      if (std::none_of(out.begin(), out.end(), [&](const auto& a) { return comparable(a) == comparable(address); }))
-        out.push_back(address);
+      if (!address.empty() && taken.insert(comparable(address)).second) out.push_back(address);
     }
     return out;
   }
 
   std::vector<std::string> event_addresses_in(const std::string& answer, const std::string& calendar) const {
     std::vector<std::string> out;
+    std::unordered_set<std::string> taken{comparable(calendar)};
     for (const std::string& match : href_pattern().all_groups(answer)) {
       if (out.size() >= kMaxMultigetEvents) break;
       std::string href = trim(match);
-      if (href.empty()) continue;
       // The same event may be listed again in another form: it keeps the place it took first.
-      std::string address = comparable(res(href));
-      if (address == comparable(calendar)) continue;
-      if (std::none_of(out.begin(), out.end(), [&](const auto& h) { return comparable(res(h)) == address; }))
-        out.push_back(href);
+      if (!href.empty() && taken.insert(comparable(res(href))).second) out.push_back(href);
     }
     return out;
   }
@@ -164,6 +147,8 @@ class Fetch {
  private:
   HttpTransport& transport_;
   const CaldavAccount& account_;
+  const CaldavLimits& limits_;
+  int requests_ = 0;
   std::string authorization_;
   std::optional<std::string> origin_;
   bool refused_ = false;
@@ -198,9 +183,10 @@ std::string caldav_time(std::chrono::system_clock::time_point t) {
   return out;
 }
 
-Json fetch_caldav(HttpTransport& transport, const CaldavAccount& account, std::chrono::system_clock::time_point now) {
+Json fetch_caldav(HttpTransport& transport, const CaldavAccount& account, std::chrono::system_clock::time_point now,
+                  const CaldavLimits& limits) {
   using namespace std::chrono_literals;
-  Fetch fetch(transport, account);
+  Fetch fetch(transport, account, limits);
   const std::string& base = account.base;
   const std::string full_query = std::string(kEventQueryHead) + R"(<C:comp-filter name="VEVENT"/>)" + kEventQueryTail;
   const std::string ranged_query = std::string(kEventQueryHead) +
@@ -242,6 +228,7 @@ Json fetch_caldav(HttpTransport& transport, const CaldavAccount& account, std::c
         r = fetch.req(calendar, "REPORT", "1", multiget);
       }
     }
+    if (output.size() + r.size() + 1 > limits.max_output) break;  // the page gets what fitted
     output += r + "\n";
   }
   if (fetch.refused()) return Json{{"ics", ""}, {"error", kCredentialsError}};

@@ -2,7 +2,11 @@
 
 #include <curl/curl.h>
 
+#include <algorithm>
 #include <cctype>
+#include <optional>
+
+#include "services/text.h"
 
 namespace tafu {
 
@@ -19,12 +23,31 @@ bool iequals(std::string_view a, std::string_view b) {
   return true;
 }
 
+constexpr int kMaxRedirects = 20;
+
+bool is_https_url(std::string_view url) { return url.size() > 8 && iequals(url.substr(0, 8), "https://"); }
+
 struct Transfer {
+  CURL* curl;
   const HttpExchange* request;
   HttpResponse* response;
   Clock::time_point last_activity = Clock::now();
+  size_t delivered = 0;
   bool sink_refused = false;
 };
+
+bool is_redirect(long status) {
+  return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
+}
+
+// The address a redirect answer points to, once its headers are in; "" for any other answer.
+std::string redirect_target(CURL* curl) {
+  long status = 0;
+  char* target = nullptr;
+  curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
+  curl_easy_getinfo(curl, CURLINFO_REDIRECT_URL, &target);
+  return is_redirect(status) && target ? target : "";
+}
 
 size_t on_header(char* data, size_t size, size_t count, void* user) {
   auto* t = static_cast<Transfer*>(user);
@@ -37,6 +60,14 @@ size_t on_body(char* data, size_t size, size_t count, void* user) {
   auto* t = static_cast<Transfer*>(user);
   size_t n = size * count;
   t->last_activity = Clock::now();
+  // The body of an answer that is followed elsewhere is nobody's.
+  if (t->request->follow_redirects && !redirect_target(t->curl).empty()) return n;
+  // Counted as libcurl decodes, piece by piece: a compressed bomb stops here, not at its end.
+  t->delivered += n;
+  if (t->request->max_body && t->delivered > t->request->max_body) {
+    t->response->too_large = true;
+    return 0;
+  }
   if (t->request->body_sink) {
     if (!t->request->body_sink(std::string_view(data, n))) {
       t->sink_refused = true;
@@ -52,6 +83,67 @@ size_t on_body(char* data, size_t size, size_t count, void* user) {
 int on_progress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
   auto* t = static_cast<Transfer*>(user);
   return Clock::now() - t->last_activity > t->request->timeout ? 1 : 0;
+}
+
+// One request of an exchange: the first, or one after a redirect.
+struct Hop {
+  std::string url;
+  std::string method;
+  const std::string* body;  // null: none
+  bool with_headers;        // the caller's own headers go only to the first origin
+};
+
+// Sets up `curl` for one hop; the header list it returns is freed after the transfer.
+curl_slist* configure(CURL* curl, const Hop& hop, Transfer& transfer) {
+  const HttpExchange& request = *transfer.request;
+  curl_easy_setopt(curl, CURLOPT_URL, hop.url.c_str());
+  curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, request.https_only ? "https" : "http,https");
+  curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 0L);  // followed above, one hop at a time
+  curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+  curl_easy_setopt(curl, CURLOPT_SSLVERSION, static_cast<long>(CURL_SSLVERSION_TLSv1_2));
+  curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(request.timeout.count()));
+  curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
+  curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, on_progress);
+  curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &transfer);
+  curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, on_header);
+  curl_easy_setopt(curl, CURLOPT_HEADERDATA, &transfer);
+  curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, on_body);
+  curl_easy_setopt(curl, CURLOPT_WRITEDATA, &transfer);
+  curl_easy_setopt(curl, CURLOPT_ACCEPT_ENCODING, "");  // whatever libcurl can decode
+
+  bool has_content_type = false;
+  curl_slist* headers = nullptr;
+  if (hop.with_headers) {
+    for (const auto& [name, value] : request.headers) {
+      has_content_type = has_content_type || iequals(name, "content-type");
+      // "Name;" is libcurl's way of sending a header with an empty value.
+      std::string line = value.empty() ? name + ";" : name + ": " + value;
+      headers = curl_slist_append(headers, line.c_str());
+    }
+  }
+  // libcurl would add a form content type and wait for "100 Continue"; send neither.
+  if (!has_content_type) headers = curl_slist_append(headers, "Content-Type:");
+  headers = curl_slist_append(headers, "Expect:");
+  curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
+
+  const std::string& method = hop.method;
+  if (hop.body) {
+    curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(hop.body->size()));
+    curl_easy_setopt(curl, CURLOPT_POSTFIELDS, hop.body->data());
+    if (method != "POST") curl_easy_setopt(curl, CURLOPT_CUSTOMREQUEST, method.c_str());
+  } else if (method == "GET") {
+    curl_easy_setopt(curl, CURLOPT_HTTPGET, 1L);
+  } else if (iequals(method, "HEAD")) {
+    curl_easy_setopt(curl, CURLOPT_NOBODY, 1L);
+    curl_easy_setopt(curl, CURLOPT_CUSTOMREQUEST, method.c_str());
+  } else if (iequals(method, "POST")) {
+    curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(0));
+    curl_easy_setopt(curl, CURLOPT_POSTFIELDS, "");
+    if (method != "POST") curl_easy_setopt(curl, CURLOPT_CUSTOMREQUEST, method.c_str());
+  } else {
+    curl_easy_setopt(curl, CURLOPT_CUSTOMREQUEST, method.c_str());
+  }
+  return headers;
 }
 
 }  // namespace
@@ -88,66 +180,61 @@ HttpResponse CurlTransport::exchange(const HttpExchange& request) {
     response.failure = "cannot create a transfer";
     return response;
   }
-  Transfer transfer{&request, &response};
-
-  curl_easy_setopt(curl, CURLOPT_URL, request.url.c_str());
-  curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
-  curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-  curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, request.follow_redirects ? 1L : 0L);
-  curl_easy_setopt(curl, CURLOPT_MAXREDIRS, 50L);
-  curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
-  curl_easy_setopt(curl, CURLOPT_SSLVERSION, static_cast<long>(CURL_SSLVERSION_TLSv1_2));
-  curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(request.timeout.count()));
-  curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
-  curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, on_progress);
-  curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &transfer);
-  curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, on_header);
-  curl_easy_setopt(curl, CURLOPT_HEADERDATA, &transfer);
-  curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, on_body);
-  curl_easy_setopt(curl, CURLOPT_WRITEDATA, &transfer);
-  curl_easy_setopt(curl, CURLOPT_ACCEPT_ENCODING, "");  // whatever libcurl can decode
-
-  bool has_content_type = false;
-  curl_slist* headers = nullptr;
-  for (const auto& [name, value] : request.headers) {
-    has_content_type = has_content_type || iequals(name, "content-type");
-    // "Name;" is libcurl's way of sending a header with an empty value.
-    std::string line = value.empty() ? name + ";" : name + ": " + value;
-    headers = curl_slist_append(headers, line.c_str());
+  const Clock::time_point deadline = Clock::now() + request.total_timeout;
+  const std::optional<std::string> first_origin = origin_of(request.url);
+  Hop hop{request.url, request.method, request.body ? &*request.body : nullptr, true};
+  CURLcode code = CURLE_OK;
+  Transfer transfer{curl, &request, &response};
+  for (int redirects = 0;; ++redirects) {
+    if (redirects > 0) curl_easy_reset(curl);
+    transfer.last_activity = Clock::now();
+    bool timed_out = false;
+    if (request.total_timeout.count() > 0) {
+      auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+      timed_out = left <= 0;
+      curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, static_cast<long>(std::max<long long>(left, 1)));
+    }
+    curl_slist* headers = configure(curl, hop, transfer);
+    code = timed_out ? CURLE_OPERATION_TIMEDOUT : curl_easy_perform(curl);
+    curl_slist_free_all(headers);
+    curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &response.status);
+    if (code != CURLE_OK || !request.follow_redirects) break;
+    std::string target = redirect_target(curl);
+    if (target.empty()) break;
+    if (redirects == kMaxRedirects) {
+      response.failure = "too many redirects";
+      break;
+    }
+    if (!is_http_url(target) || (request.https_only && !is_https_url(target))) {
+      response.failure = "a redirect to an address of another scheme";
+      break;
+    }
+    // What browsers do: 303 turns into GET, and so do 301 and 302 after a POST; 307 and 308 keep
+    // the method and the body.
+    if ((response.status == 303 && hop.method != "HEAD") ||
+        ((response.status == 301 || response.status == 302) && hop.method == "POST")) {
+      hop.method = "GET";
+      hop.body = nullptr;
+    }
+    if (origin_of(target) != first_origin) {
+      if (hop.body) {
+        response.failure = "a redirect to another origin would resend the body";
+        break;
+      }
+      hop.with_headers = false;
+    }
+    hop.url = std::move(target);
   }
-  // libcurl would add a form content type and wait for "100 Continue"; send neither.
-  if (!has_content_type) headers = curl_slist_append(headers, "Content-Type:");
-  headers = curl_slist_append(headers, "Expect:");
-  curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
-
-  if (request.body) {
-    curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request.body->size()));
-    curl_easy_setopt(curl, CURLOPT_POSTFIELDS, request.body->data());
-    if (request.method != "POST") curl_easy_setopt(curl, CURLOPT_CUSTOMREQUEST, request.method.c_str());
-  } else if (request.method == "GET") {
-    curl_easy_setopt(curl, CURLOPT_HTTPGET, 1L);
-  } else if (iequals(request.method, "HEAD")) {
-    curl_easy_setopt(curl, CURLOPT_NOBODY, 1L);
-    curl_easy_setopt(curl, CURLOPT_CUSTOMREQUEST, request.method.c_str());
-  } else if (iequals(request.method, "POST")) {
-    curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(0));
-    curl_easy_setopt(curl, CURLOPT_POSTFIELDS, "");
-    if (request.method != "POST") curl_easy_setopt(curl, CURLOPT_CUSTOMREQUEST, request.method.c_str());
-  } else {
-    curl_easy_setopt(curl, CURLOPT_CUSTOMREQUEST, request.method.c_str());
-  }
-
-  CURLcode code = curl_easy_perform(curl);
-  curl_slist_free_all(headers);
-  curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &response.status);
-  response.completed = code == CURLE_OK;
-  if (!response.completed) {
-    response.failure = code == CURLE_ABORTED_BY_CALLBACK ? "no answer within the time limit"
-                       : transfer.sink_refused           ? "the body could not be stored"
-                                                         : curl_easy_strerror(code);
+  response.completed = code == CURLE_OK && response.failure.empty();
+  if (!response.completed && response.failure.empty()) {
+    response.failure =
+        transfer.response->too_large ? "the answer is larger than " + std::to_string(request.max_body) + " bytes"
+        : code == CURLE_ABORTED_BY_CALLBACK || code == CURLE_OPERATION_TIMEDOUT ? "no answer within the time limit"
+        : transfer.sink_refused                                                 ? "the body could not be stored"
+                                                                                : curl_easy_strerror(code);
   }
   // A handle whose transfer failed may hold a broken connection: do not reuse it.
-  if (response.completed)
+  if (code == CURLE_OK)
     give_back(curl);
   else
     curl_easy_cleanup(curl);

@@ -48,12 +48,14 @@ std::string method_to_send(std::string_view method) {
 
 }  // namespace
 
-std::optional<HttpExchange> relay_exchange(const HttpRequest& request) {
+std::optional<HttpExchange> relay_exchange(const HttpRequest& request, const RelayLimits& limits) {
   if (!is_http_url(request.url) || has_line_break_or_nul(request.url) || !is_token(request.method)) return std::nullopt;
   HttpExchange exchange;
   exchange.url = request.url;
   exchange.method = method_to_send(request.method);
-  exchange.timeout = kRelayTimeout;
+  exchange.timeout = limits.silence;
+  exchange.total_timeout = limits.total;
+  exchange.max_body = limits.max_body;
   for (const auto& [name, value] : request.headers) {
     // A header that could not be sent as given is skipped; the others still go.
     if (!is_token(name) || has_line_break_or_nul(value) || is_managed_header(name)) continue;
@@ -73,10 +75,14 @@ Json relay_record(const HttpResponse& response) {
   return Json{{"ok", true}, {"status", 200}, {"text", text + "\n"}, {"error", ""}};
 }
 
-Json relay_http(HttpTransport& transport, const HttpRequest& request) {
-  auto exchange = relay_exchange(request);
-  if (!exchange) return http_failure_record();
-  return relay_record(transport.exchange(*exchange));
+Json relay_http(HttpTransport& transport, const HttpRequest& request, const RelayLimits& limits) {
+  try {
+    auto exchange = relay_exchange(request, limits);
+    if (!exchange) return http_failure_record();
+    return relay_record(transport.exchange(*exchange));
+  } catch (const std::exception&) {  // out of memory, above all: the page still gets its record
+    return http_failure_record();
+  }
 }
 
 }  // namespace tafu

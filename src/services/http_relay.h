@@ -8,13 +8,20 @@ namespace tafu {
 
 inline constexpr std::chrono::milliseconds kRelayTimeout{15000};
 
+// The bounds of one relayed exchange; the tests shorten them.
+struct RelayLimits {
+  std::chrono::milliseconds silence = kRelayTimeout;  // for the answer to start, and between its pieces
+  std::chrono::milliseconds total{60000};             // for the whole exchange
+  size_t max_body = 16 * 1024 * 1024;                 // bytes delivered, after decoding
+};
+
 // The exchange the relay makes for a page request, or nothing when the request cannot be sent
 // (an address that is not http or https, a method that is not an HTTP token). The standard methods
 // go in upper case whatever case the page wrote them in.
-std::optional<HttpExchange> relay_exchange(const HttpRequest& request);
+std::optional<HttpExchange> relay_exchange(const HttpRequest& request, const RelayLimits& limits = {});
 // The result record for what came back.
 Json relay_record(const HttpResponse& response);
-// Both, through `transport`.
-Json relay_http(HttpTransport& transport, const HttpRequest& request);
+// Both, through `transport`. Never throws: whatever goes wrong is the failure record.
+Json relay_http(HttpTransport& transport, const HttpRequest& request, const RelayLimits& limits = {});
 
 }  // namespace tafu

@@ -18,9 +18,18 @@ struct HttpExchange {
   std::optional<std::string> body;
   // Limit for the answer to start, and again for any silence while it is read.
   std::chrono::milliseconds timeout{15000};
+  // Redirects are followed by the transport itself: to another origin (scheme, host, port) the
+  // headers above are not sent, and an answer that would resend the body there ends the exchange.
   bool follow_redirects = true;
   // When set, the body is handed over in pieces instead of kept; returning false aborts.
   std::function<bool(std::string_view)> body_sink;
+  // Limit for the whole exchange, redirects included; zero: none besides `timeout`.
+  std::chrono::milliseconds total_timeout{0};
+  // Most bytes of body taken, counted after decoding (a small compressed answer can inflate to
+  // gigabytes); beyond it the exchange ends. Zero: no limit.
+  size_t max_body = 0;
+  // Refuses plain http, for the first request and every redirect.
+  bool https_only = false;
 };
 
 struct HttpResponse {
@@ -28,6 +37,7 @@ struct HttpResponse {
   long status = 0;         // the final answer's status, 0 when none
   std::string body;        // unless a sink took it
   std::string failure;     // why the transfer did not complete, for diagnostics only
+  bool too_large = false;  // ended because the body passed `max_body`
 };
 
 class HttpTransport {

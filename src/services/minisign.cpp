@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
 #include <vector>
 
 namespace tafu {
@@ -89,8 +90,20 @@ Session::Session(std::string_view public_key, std::string_view signature_file) :
   std::memcpy(checker_->signature, sig.data() + 10, crypto_sign_BYTES);
   std::memcpy(checker_->global_signature, global.data(), crypto_sign_BYTES);
   checker_->trusted_comment = std::string(lines[2].substr(kTrustedPrefix.size()));
+  // The trusted comment is signed together with the signature, not with the file: checked now.
+  std::string signed_comment(reinterpret_cast<const char*>(checker_->signature), crypto_sign_BYTES);
+  signed_comment += checker_->trusted_comment;
+  if (crypto_sign_verify_detached(checker_->global_signature,
+                                  reinterpret_cast<const unsigned char*>(signed_comment.data()), signed_comment.size(),
+                                  checker_->public_key) != 0) {
+    error_ = "the trusted comment was altered";
+    return;
+  }
   if (checker_->prehashed) crypto_generichash_init(&checker_->hash, nullptr, 0, crypto_generichash_BYTES_MAX);
 }
+
+const std::string& Session::trusted_comment() const { return checker_->trusted_comment; }
+bool Session::prehashed() const { return checker_->prehashed; }
 
 Session::~Session() { delete checker_; }
 
@@ -113,16 +126,36 @@ VoidResult Session::finish() {
                                           c.message.size(), c.public_key);
   }
   if (verdict != 0) return Error{"the signature does not match the file"};
-  // The trusted comment is signed together with the signature.
-  std::string signed_comment(reinterpret_cast<const char*>(c.signature), crypto_sign_BYTES);
-  signed_comment += c.trusted_comment;
-  if (crypto_sign_verify_detached(c.global_signature, reinterpret_cast<const unsigned char*>(signed_comment.data()),
-                                  signed_comment.size(), c.public_key) != 0)
-    return Error{"the trusted comment was altered"};
   return Ok{};
 }
 
 }  // namespace minisign_detail
+
+std::string signed_version(std::string_view comment) {
+  constexpr std::string_view kPrefix = "version: ";
+  if (comment.substr(0, kPrefix.size()) != kPrefix) return "";
+  comment.remove_prefix(kPrefix.size());
+  return std::string(comment.substr(0, comment.find('\t')));
+}
+
+bool is_newer_version(std::string_view a, std::string_view b) {
+  // X.Y.Z, each part one to nine digits.
+  auto parts = [](std::string_view v) {
+    std::vector<long> out;
+    while (true) {
+      size_t end = std::min(v.find('.'), v.size());
+      std::string_view part = v.substr(0, end);
+      if (part.empty() || part.size() > 9 ||
+          !std::all_of(part.begin(), part.end(), [](char c) { return c >= '0' && c <= '9'; }))
+        return std::vector<long>{};
+      out.push_back(std::stol(std::string(part)));
+      if (end == v.size()) return out.size() == 3 ? out : std::vector<long>{};
+      v.remove_prefix(end + 1);
+    }
+  };
+  std::vector<long> x = parts(a), y = parts(b);
+  return !x.empty() && !y.empty() && x > y;
+}
 
 VoidResult verify_minisign_bytes(std::string_view public_key, std::string_view signature_file, std::string_view data) {
   size_t at = 0;

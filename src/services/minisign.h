@@ -16,14 +16,26 @@ VoidResult verify_minisign(std::string_view public_key, std::string_view signatu
 // The same for bytes in memory.
 VoidResult verify_minisign_bytes(std::string_view public_key, std::string_view signature_file, std::string_view data);
 
+// The version a trusted comment names ("version: 1.4.0", other fields may follow after a tab);
+// "" when it names none.
+std::string signed_version(std::string_view trusted_comment);
+// True when version `a` is newer than `b` ("1.10.0" > "1.9.2"); false when either is not X.Y.Z
+// in digits.
+bool is_newer_version(std::string_view a, std::string_view b);
+
 namespace minisign_detail {
 struct Checker;
+// Checks the key id and the signed trusted comment at once, the file as it is fed in.
 class Session {
  public:
   Session(std::string_view public_key, std::string_view signature_file);
   ~Session();
   const std::string& error() const { return error_; }
   bool ok() const { return error_.empty(); }
+  // Once ok: the comment, already checked against the key; and whether the file is hashed as it
+  // comes (the legacy form keeps the whole file in memory).
+  const std::string& trusted_comment() const;
+  bool prehashed() const;
   void update(const unsigned char* data, size_t size);
   VoidResult finish();
 

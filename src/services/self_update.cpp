@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -50,13 +51,6 @@ class Staging {
     return true;
   }
 
-  // Reads the file back from the start, through the descriptor it was written with.
-  long read(unsigned char* buffer, size_t size) {
-    ssize_t n = ::pread(fd_, buffer, size, offset_);
-    if (n > 0) offset_ += n;
-    return static_cast<long>(n);
-  }
-
   // Closes the file before it is run ("text file busy" otherwise).
   bool close() {
     int fd = fd_;
@@ -70,19 +64,35 @@ class Staging {
  private:
   std::string dir_, file_;
   int fd_ = -1;
-  off_t offset_ = 0;
   bool keep_ = false;
 };
+
+bool starts_with_nocase(std::string_view s, std::string_view prefix) {
+  if (s.size() < prefix.size()) return false;
+  for (size_t i = 0; i < prefix.size(); ++i)
+    if (std::tolower(static_cast<unsigned char>(s[i])) != prefix[i]) return false;
+  return true;
+}
+
+bool is_allowed_address(const std::string& url, bool allow_loopback_http) {
+  if (!is_http_url(url)) return false;
+  if (starts_with_nocase(url, "https://")) return true;
+  auto origin = origin_of(url);
+  return allow_loopback_http && origin && origin->rfind("http://127.0.0.1:", 0) == 0;
+}
 
 }  // namespace
 
 VoidResult perform_update(HttpTransport& transport, ProcessRunner& runner, const UpdateSettings& settings,
                           const std::string& url) {
-  if (!is_http_url(url)) return Error{"not an http or https address"};
+  if (!is_allowed_address(url, settings.allow_loopback_http)) return Error{"not an https address"};
   if (settings.public_key.empty()) return Error{"no update key is built in"};
+  const bool https_only = !settings.allow_loopback_http;
 
-  // The signature first: without one there is nothing to download.
+  // The signature first: without one of ours, naming a newer version, nothing is downloaded.
   HttpExchange get_signature{url + ".minisig", "GET", {}, std::nullopt, kDownloadTimeout, true, nullptr};
+  get_signature.max_body = kMaxSignatureSize;
+  get_signature.https_only = https_only;
   std::string signature;
   get_signature.body_sink = [&](std::string_view piece) {
     signature.append(piece);
@@ -90,18 +100,30 @@ VoidResult perform_update(HttpTransport& transport, ProcessRunner& runner, const
   };
   HttpResponse sig = transport.exchange(get_signature);
   if (!sig.completed || sig.status < 200 || sig.status > 299) return Error{"no signature: " + sig.failure};
+  minisign_detail::Session check(settings.public_key, signature);
+  if (!check.ok()) return Error{check.error()};
+  if (!check.prehashed()) return Error{"a legacy signature: the installer would have to be held in memory"};
+  std::string version = signed_version(check.trusted_comment());
+  if (!is_newer_version(version, settings.running_version))
+    return Error{"the signature names no version newer than " + settings.running_version + ": \"" +
+                 check.trusted_comment().substr(0, 80) + "\""};
 
   Staging staging;
   if (auto made = staging.create(settings.temp_root); !made.ok()) return made;
   HttpExchange get_installer{url, "GET", {}, std::nullopt, kDownloadTimeout, true, nullptr};
-  get_installer.body_sink = [&](std::string_view piece) { return staging.write(piece); };
+  get_installer.max_body = settings.max_installer;
+  get_installer.https_only = https_only;
+  // Hashed as it is written: the file is never read back nor held whole.
+  get_installer.body_sink = [&](std::string_view piece) {
+    check.update(reinterpret_cast<const unsigned char*>(piece.data()), piece.size());
+    return staging.write(piece);
+  };
   HttpResponse installer = transport.exchange(get_installer);
   if (!installer.completed || installer.status < 200 || installer.status > 299)
     return Error{"download failed: " +
                  (installer.failure.empty() ? "status " + std::to_string(installer.status) : installer.failure)};
 
-  auto verified = verify_minisign(settings.public_key, signature,
-                                  [&](unsigned char* buffer, size_t size) { return staging.read(buffer, size); });
+  auto verified = check.finish();
   if (!verified.ok()) return verified;  // the staging folder goes with the unverified file
   if (!staging.close()) return Error{"cannot write the installer"};
 

@@ -1,5 +1,7 @@
 #include "services/text.h"
 
+#include <curl/curl.h>
+
 #include <cctype>
 #include <regex>
 
@@ -106,6 +108,27 @@ bool is_http_url(std::string_view url) {
     return true;
   };
   return starts("http://") || starts("https://");
+}
+
+std::optional<std::string> origin_of(const std::string& url) {
+  auto lower = [](std::string s) {
+    for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return s;
+  };
+  CURLU* parsed = curl_url();
+  std::optional<std::string> out;
+  if (parsed && curl_url_set(parsed, CURLUPART_URL, url.c_str(), 0) == CURLUE_OK) {
+    char *scheme = nullptr, *host = nullptr, *port = nullptr;
+    if (curl_url_get(parsed, CURLUPART_SCHEME, &scheme, 0) == CURLUE_OK &&
+        curl_url_get(parsed, CURLUPART_HOST, &host, 0) == CURLUE_OK &&
+        curl_url_get(parsed, CURLUPART_PORT, &port, CURLU_DEFAULT_PORT) == CURLUE_OK)
+      out = lower(scheme) + "://" + lower(host) + ":" + port;
+    curl_free(scheme);
+    curl_free(host);
+    curl_free(port);
+  }
+  curl_url_cleanup(parsed);
+  return out;
 }
 
 std::string last_path_component(std::string_view path) {

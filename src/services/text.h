@@ -1,5 +1,6 @@
 #pragma once
 // Text helpers shared by the services: bytes from outside become valid UTF-8 before they reach JSON.
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -13,6 +14,9 @@ bool is_blank(std::string_view utf8);
 std::string host_of(const std::string& url);
 // Only absolute http:// and https:// addresses (any letter case) are fetched.
 bool is_http_url(std::string_view url);
+// Scheme, host and port ("http://a.example:80"), the parts that decide where credentials may go;
+// nothing for an address that does not parse.
+std::optional<std::string> origin_of(const std::string& url);
 // The last component of a path, trailing separators ignored; "" for the root.
 std::string last_path_component(std::string_view path);
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <set>
 
 #include "fake_transport.h"
 
@@ -282,6 +283,54 @@ TEST(CaldavFetch, CredentialsGoOnlyToTheBaseOrigin) {
   }
   EXPECT_EQ(transport.seen().back().url, "HTTPS://CAL.EXAMPLE.COM:443/calendars/alice/office/")
       << "the same origin written differently is still the base";
+}
+
+// A listing of `count` calendars, each also listed a second time in another form.
+Server server_with_calendars(int count) {
+  Server s = discoverable_server();
+  std::vector<std::string> blocks;
+  for (int i = 0; i < count; ++i) {
+    std::string href = "/calendars/alice/c" + std::to_string(i) + "/";
+    blocks.push_back(collection(href, "<cal:calendar/>"));
+    blocks.push_back(collection(std::string(kBase) + "/CALENDARS/alice/c" + std::to_string(i), "<cal:calendar/>"));
+  }
+  s.answers["PROPFIND /calendars/alice/#collection"] = FakeTransport::answer(207, multistatus(blocks));
+  return s;
+}
+
+TEST(CaldavFetch, AHostileListingIsTakenOnlyUpToItsLimits) {
+  Server server = server_with_calendars(20000);
+  FakeTransport transport(std::ref(server));
+  auto start = std::chrono::steady_clock::now();
+  fetch(transport);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5)) << "the duplicate check is linear";
+  std::vector<std::string> log = server.log(transport);
+  EXPECT_LE(log.size(), 200u);
+  std::set<std::string> reported;
+  for (const std::string& line : log)
+    if (line.find("#ranged") != std::string::npos) reported.insert(line);
+  EXPECT_EQ(reported.size(), 50u);
+  EXPECT_TRUE(reported.count("REPORT /calendars/alice/c0/#ranged")) << "the first ones listed";
+  EXPECT_TRUE(reported.count("REPORT /calendars/alice/c49/#ranged"));
+
+  CaldavLimits few;
+  few.max_requests = 7;
+  FakeTransport counted(std::ref(server));
+  fetch_caldav(counted, {kBase, "alice", "pw"}, kNow, few);
+  EXPECT_EQ(counted.seen().size(), 7u);
+}
+
+TEST(CaldavFetch, AnswersAreBoundedOneByOneAndAllTogether) {
+  Server server = server_with_calendars(3);
+  std::string big = events_answer("/x.ics", std::string(400, 'u'));
+  for (int i = 0; i < 3; ++i)
+    server.answers["REPORT /calendars/alice/c" + std::to_string(i) + "/#ranged"] = FakeTransport::answer(207, big);
+  FakeTransport transport(std::ref(server));
+  CaldavLimits limits;
+  limits.max_output = 2 * big.size() + 2;
+  Json record = fetch_caldav(transport, {kBase, "alice", "pw"}, kNow, limits);
+  EXPECT_EQ(record["ics"], big + "\n" + big + "\n\n") << "the third answer does not fit";
+  for (const auto& e : transport.seen()) EXPECT_EQ(e.max_body, CaldavLimits{}.max_answer) << e.url;
 }
 
 TEST(CaldavFetch, BasicCredentialsAreTheUtf8Bytes) {

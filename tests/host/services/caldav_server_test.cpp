@@ -147,9 +147,17 @@ TEST(CaldavScripted, CredentialsDoNotFollowARedirectToAnotherOrigin) {
   elsewhere.set_routes({{"PROPFIND /", {{"status", 207}, {"body", multistatus("")}}}});
   CurlTransport transport;
   fetch_caldav(transport, {base.url(), "alice", "secret"}, std::chrono::system_clock::now());
-  Json seen = elsewhere.log();
-  ASSERT_FALSE(seen.empty()) << "the redirect was followed";
-  for (const Json& e : seen) EXPECT_FALSE(e["headers"].contains("authorization")) << e.dump();
+  // The queries have bodies: a redirect to another origin is not followed at all.
+  EXPECT_TRUE(elsewhere.log().empty()) << elsewhere.log().dump();
+}
+
+TEST(CaldavScripted, OversizedAnswersCountAsNoAnswer) {
+  ScriptedServer server;
+  server.set_routes({{"* /", {{"filler", 5 << 20}}}, {"* /calendars/", {{"filler", 5 << 20}}}});
+  CurlTransport transport;
+  Json record = fetch_caldav(transport, {server.url(), "alice", "secret"}, std::chrono::system_clock::now());
+  EXPECT_EQ(record["error"], "");
+  EXPECT_EQ(record["ics"], "\n\n") << "each 5 MiB answer passed the 4 MiB limit";
 }
 
 }  // namespace

@@ -34,7 +34,8 @@ class MinisignSigner {
   std::string public_key_file() const { return "untrusted comment: minisign public key\n" + public_key_line() + "\n"; }
 
   // A .minisig file; `prehashed` signs the BLAKE2b-512 digest ("ED"), otherwise the bytes ("Ed").
-  std::string sign(std::string_view data, bool prehashed = true, std::string trusted = "timestamp:1 file:setup") const {
+  std::string sign(std::string_view data, bool prehashed = true,
+                   std::string trusted = "version: 99.0.0\tfile:setup") const {
     unsigned char sig[74] = {'E', static_cast<unsigned char>(prehashed ? 'D' : 'd')};
     std::memcpy(sig + 2, key_id_, 8);
     if (prehashed) {

@@ -53,5 +53,24 @@ TEST(Minisign, AcceptsOnlyTheRightFileSignedWithThePinnedKey) {
   }
 }
 
+TEST(Minisign, SignedVersionsCompareAsNumbers) {
+  struct Case {
+    std::string comment;
+    std::string running;
+    bool newer;
+  } cases[] = {
+      {"version: 1.4.0", "1.3.0", true},    {"version: 1.10.0\ttimestamp:1 file:setup.exe", "1.9.9", true},
+      {"version: 2.0.0", "1.99.99", true},  {"version: 1.3.0", "1.3.0", false},
+      {"version: 1.2.9", "1.3.0", false},   {"version: 1.4", "1.3.0", false},
+      {"version: 1.4.0.1", "1.3.0", false}, {"version: 1.4.x", "1.3.0", false},
+      {"version:1.4.0", "1.3.0", false},    {"timestamp:1 file:setup", "1.3.0", false},
+      {"version: 1.4.0 ", "1.3.0", false},  {"version: 9999999999.0.0", "1.3.0", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.comment);
+    EXPECT_EQ(is_newer_version(signed_version(c.comment), c.running), c.newer);
+  }
+}
+
 }  // namespace
 }  // namespace tafu

@@ -13,7 +13,19 @@ class RelayServerTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
     server = new ScriptedServer();
+    other = new ScriptedServer();
+    other->set_routes({{"* /landing", {{"status", 200}, {"body", "landed"}}}});
     server->set_routes({
+        {"* /away-307", {{"status", 307}, {"headers", {{"Location", other->url("/landing")}}}}},
+        {"* /away-302", {{"status", 302}, {"headers", {{"Location", other->url("/landing")}}}}},
+        {"* /here-307", {{"status", 307}, {"headers", {{"Location", "/landing-here"}}}}},
+        {"* /landing-here", {{"status", 200}, {"body", "landed here"}}},
+        {"* /bomb", {{"gzip_zeros", 64 << 20}}},
+        {"* /small-gzip", {{"gzip_zeros", 1000}}},
+        {"* /filler-1000", {{"filler", 1000}}},
+        {"* /filler-1001", {{"filler", 1001}}},
+        {"* /filler-17m", {{"filler", 17 << 20}}},
+        {"* /trickle", {{"trickle", {40, 0.1}}}},
         {"* /echo", {{"status", 200}, {"body", "echo"}}},
         {"POST /created",
          {{"status", 201}, {"body", R"({"id":1,"名":"塔芙"})"}, {"headers", {{"Content-Type", "application/json"}}}}},
@@ -31,7 +43,8 @@ class RelayServerTest : public ::testing::Test {
   }
   static void TearDownTestSuite() {
     delete server;
-    server = nullptr;
+    delete other;
+    server = other = nullptr;
   }
   Json relay(const std::string& method, const std::string& path, std::optional<std::string> body = std::nullopt,
              std::vector<std::pair<std::string, std::string>> headers = {}) {
@@ -43,9 +56,11 @@ class RelayServerTest : public ::testing::Test {
   }
 
   static ScriptedServer* server;
+  static ScriptedServer* other;  // another port: another origin
   CurlTransport transport;
 };
 ScriptedServer* RelayServerTest::server = nullptr;
+ScriptedServer* RelayServerTest::other = nullptr;
 
 Json success(const std::string& text) { return {{"ok", true}, {"status", 200}, {"text", text}, {"error", ""}}; }
 
@@ -117,6 +132,85 @@ TEST_F(RelayServerTest, TransportEndsSilenceAfterTheHeadersAndRefusedBodies) {
 
 TEST_F(RelayServerTest, ServerThatNeverAnswersFailsAfterTheLimit) {
   EXPECT_EQ(relay("GET", "/silent"), http_failure_record());
+}
+
+TEST_F(RelayServerTest, BodiesAreCappedAsTheyAreDecoded) {
+  RelayLimits small;
+  small.max_body = 1000;
+  struct Case {
+    const char* name;
+    const char* path;
+    RelayLimits limits;
+    bool ok;
+  } cases[] = {
+      {"a compressed answer under the limit", "/small-gzip", {}, true},
+      {"a body of exactly the limit", "/filler-1000", small, true},
+      {"a byte over the limit", "/filler-1001", small, false},
+      {"over 16 MiB", "/filler-17m", {}, false},
+      {"64 MiB inflated from a small gzip answer", "/bomb", {}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Json record = relay_http(transport, {server->url(c.path), "GET", {}, std::nullopt}, c.limits);
+    EXPECT_EQ(record["ok"], c.ok);
+    EXPECT_TRUE(record["error"].is_string());
+  }
+
+  // The bomb stops where the limit is passed, not after inflating the rest.
+  HttpResponse bomb = transport.exchange(*relay_exchange({server->url("/bomb"), "GET", {}, std::nullopt}));
+  EXPECT_FALSE(bomb.completed);
+  EXPECT_TRUE(bomb.too_large);
+  EXPECT_LE(bomb.body.size(), RelayLimits{}.max_body);
+  EXPECT_NE(bomb.failure.find("larger than"), std::string::npos) << bomb.failure;
+}
+
+TEST_F(RelayServerTest, AnAnswerThatNeverEndsFailsAfterTheOverallLimit) {
+  RelayLimits limits;
+  limits.total = std::chrono::milliseconds(1000);
+  auto start = std::chrono::steady_clock::now();
+  // A byte every 100 ms for 4 s: never silent for the 15 s limit.
+  EXPECT_EQ(relay_http(transport, {server->url("/trickle"), "GET", {}, std::nullopt}, limits), http_failure_record());
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(3000));
+}
+
+TEST_F(RelayServerTest, RedirectsToAnotherOriginCarryNeitherHeadersNorBody) {
+  const std::vector<std::pair<std::string, std::string>> secret_headers = {
+      {"X-Api-Key", "k-123"}, {"Authorization", "Bearer t"}, {"Content-Type", "text/plain"}};
+  struct Case {
+    const char* name;
+    const char* method;
+    const char* path;
+    std::optional<std::string> body;
+    Json record;
+    const char* arrives_as;  // method at the other origin, or nullptr: nothing may arrive
+  } cases[] = {
+      {"307 GET", "GET", "/away-307", std::nullopt, success("landed\n"), "GET"},
+      {"307 POST would resend the body", "POST", "/away-307", "secret body", http_failure_record(), nullptr},
+      {"302 POST turns into GET", "POST", "/away-302", "secret body", success("landed\n"), "GET"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    other->clear_log();
+    EXPECT_EQ(relay(c.method, c.path, c.body, secret_headers), c.record);
+    Json log = other->log();
+    if (!c.arrives_as) {
+      EXPECT_TRUE(log.empty()) << to_json_text(log);
+      continue;
+    }
+    ASSERT_EQ(log.size(), 1u);
+    const Json& landed = log[0];
+    EXPECT_EQ(landed["method"], c.arrives_as);
+    EXPECT_EQ(ScriptedServer::body_of(landed), "");
+    for (const char* name : {"x-api-key", "authorization", "content-type"})
+      EXPECT_FALSE(landed["headers"].contains(name)) << name << " went to another origin";
+  }
+
+  // Within the same origin a 307 keeps everything.
+  EXPECT_EQ(relay("POST", "/here-307", "body", secret_headers), success("landed here\n"));
+  Json here = last_request();
+  EXPECT_EQ(here["path"], "/landing-here");
+  EXPECT_EQ(ScriptedServer::body_of(here), "body");
+  EXPECT_EQ(here["headers"]["x-api-key"], "k-123");
 }
 
 }  // namespace

@@ -2,11 +2,13 @@
 """A scripted HTTP server on loopback for the services tests.
 
 Prints "PORT <n>" once it listens. Routes are set with PUT /__routes (a JSON object mapping
-"METHOD /path" or "* /path" to {"status", "body", "headers", "file", "hang", "pause_after_headers"}),
+"METHOD /path" or "* /path" to {"status", "body", "headers", "file", "hang", "pause_after_headers",
+"filler", "gzip_zeros", "trickle"}),
 every other request is answered from them (404 when none matches) and logged; GET /__log gives the
 log as JSON and DELETE /__log clears it.
 """
 import base64
+import gzip
 import json
 import sys
 import threading
@@ -69,6 +71,13 @@ class Handler(BaseHTTPRequestHandler):
             time.sleep(route["hang"])
             self.close_connection = True
             return
+        if "filler" in route:
+            return self.send_filler(route["filler"])
+        if "trickle" in route:
+            return self.send_trickle(*route["trickle"])
+        if "gzip_zeros" in route:
+            payload = gzip.compress(bytes(route["gzip_zeros"]), 1)
+            return self.send(200, payload, {"Content-Encoding": "gzip"})
         if "file" in route:
             with open(route["file"], "rb") as f:
                 payload = f.read()
@@ -83,6 +92,32 @@ class Handler(BaseHTTPRequestHandler):
             self.wfile.write(payload)
             return
         self.send(route.get("status", 200), payload, route.get("headers"))
+
+    def send_filler(self, size):
+        """A body of `size` bytes of "x", written in pieces (never whole in this process)."""
+        self.send_response(200)
+        self.send_header("Content-Length", str(size))
+        self.end_headers()
+        piece = b"x" * 65536
+        try:
+            while size > 0:
+                self.wfile.write(piece[:size])
+                size -= len(piece)
+        except OSError:
+            self.close_connection = True
+
+    def send_trickle(self, pieces, interval):
+        """One byte every `interval` seconds: never silent for long, never done soon."""
+        self.send_response(200)
+        self.send_header("Content-Length", str(pieces))
+        self.end_headers()
+        try:
+            for _ in range(pieces):
+                self.wfile.write(b"t")
+                self.wfile.flush()
+                time.sleep(interval)
+        except OSError:
+            self.close_connection = True
 
     do_GET = do_POST = do_PUT = do_DELETE = do_PATCH = do_HEAD = do_OPTIONS = handle_any
     do_PROPFIND = do_REPORT = handle_any

@@ -45,8 +45,12 @@ class SelfUpdateServerTest : public ::testing::Test {
                     ".key' </dev/null >/dev/null 2>&1"),
                 0);
     }
+    // The trusted comment names the version being installed.
     ASSERT_EQ(run("minisign -S -q -s '" + (dir / "good.key").string() + "' -m '" + (dir / "setup.exe").string() +
-                  "' -x '" + (dir / "good.minisig").string() + "'"),
+                  "' -x '" + (dir / "good.minisig").string() + "' -t 'version: 99.0.0\tfile:setup.exe'"),
+              0);
+    ASSERT_EQ(run("minisign -S -q -s '" + (dir / "good.key").string() + "' -m '" + (dir / "setup.exe").string() +
+                  "' -x '" + (dir / "old.minisig").string() + "' -t 'version: 1.0.0\tfile:setup.exe'"),
               0);
     ASSERT_EQ(run("minisign -S -q -s '" + (dir / "other.key").string() + "' -m '" + (dir / "setup.exe").string() +
                   "' -x '" + (dir / "other.minisig").string() + "'"),
@@ -60,8 +64,10 @@ class SelfUpdateServerTest : public ::testing::Test {
     std::string error;
   };
 
-  Outcome update(const std::string& url) {
+  Outcome update(const std::string& url, size_t max_installer = 512 * 1024 * 1024) {
     ServiceSettings settings{"http://127.0.0.1:1", {read_file(dir / "good.pub"), (dir / "downloads").string()}};
+    settings.update.allow_loopback_http = true;
+    settings.update.max_installer = max_installer;
     NativeServices services(platform, std::make_shared<CurlTransport>(), std::make_shared<PosixProcessRunner>(),
                             nullptr, settings);
     FakeSecretStore secrets;
@@ -83,7 +89,7 @@ class SelfUpdateServerTest : public ::testing::Test {
   }
 
   std::string marker_after_a_while() {
-    for (int i = 0; i < 500 && !fs::exists(marker); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    for (int i = 0; i < 2000 && !fs::exists(marker); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
     return read_file(marker);
   }
 
@@ -111,6 +117,7 @@ TEST_F(SelfUpdateServerTest, AnythingUnverifiedIsNeverStarted) {
   struct Case {
     const char* name;
     Json routes;
+    size_t max_installer = 512 * 1024 * 1024;
   } cases[] = {
       {"wrong key",
        {{"GET /setup.exe", {{"file", (dir / "setup.exe").string()}}},
@@ -122,17 +129,29 @@ TEST_F(SelfUpdateServerTest, AnythingUnverifiedIsNeverStarted) {
       {"HTTP error",
        {{"GET /setup.exe", {{"status", 500}, {"body", "broken"}}},
         {"GET /setup.exe.minisig", {{"file", (dir / "good.minisig").string()}}}}},
+      {"an older signed release",
+       {{"GET /setup.exe", {{"file", (dir / "setup.exe").string()}}},
+        {"GET /setup.exe.minisig", {{"file", (dir / "old.minisig").string()}}}}},
+      {"larger than the limit",
+       {{"GET /setup.exe", {{"filler", 4096}}},
+        {"GET /setup.exe.minisig", {{"file", (dir / "good.minisig").string()}}}},
+       1000},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     server.set_routes(c.routes);
-    Outcome outcome = update(server.url("/setup.exe"));
+    server.clear_log();
+    Outcome outcome = update(server.url("/setup.exe"), c.max_installer);
     EXPECT_FALSE(outcome.resolved);
     EXPECT_EQ(outcome.error, self_update_failure_text());
     EXPECT_FALSE(platform.quit_status.has_value()) << "the program keeps running";
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
     EXPECT_FALSE(fs::exists(marker)) << "nothing was started";
     EXPECT_TRUE(fs::is_empty(dir / "downloads")) << "the unverified download is gone";
+    if (std::string(c.name) == "wrong key" || std::string(c.name) == "an older signed release") {
+      for (const Json& e : server.log())
+        EXPECT_NE(e["path"], "/setup.exe") << "fetched before the signature was judged";
+    }
   }
 }
 

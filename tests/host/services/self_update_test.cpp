@@ -142,5 +142,44 @@ TEST_F(SelfUpdateTest, FailuresStartNothingAndLeaveNothing) {
   }
 }
 
+TEST_F(SelfUpdateTest, TheSignatureIsJudgedBeforeTheInstallerIsFetched) {
+  MinisignSigner other(90);
+  UpdateSettings settings{key.public_key_line(), root.string()};
+  settings.running_version = "1.3.0";
+  struct Case {
+    const char* name;
+    std::string url;
+    std::string signature;
+    bool installer_fetched;
+    bool ok;
+  } cases[] = {
+      {"newer", "https://dl/setup.exe", key.sign(installer, true, "version: 1.3.1\tfile:setup.exe"), true, true},
+      {"another key", "https://dl/setup.exe", other.sign(installer), false, false},
+      {"same version", "https://dl/setup.exe", key.sign(installer, true, "version: 1.3.0"), false, false},
+      {"older version", "https://dl/setup.exe", key.sign(installer, true, "version: 1.2.0"), false, false},
+      {"no version", "https://dl/setup.exe", key.sign(installer, true, "timestamp:1 file:setup"), false, false},
+      {"legacy form, held in memory", "https://dl/setup.exe", key.sign(installer, false), false, false},
+      {"plain http", "http://dl/setup.exe", key.sign(installer), false, false},
+      {"loopback http without the allowance", "http://127.0.0.1:9/setup.exe", key.sign(installer), false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    FakeTransport transport([&](const HttpExchange& e) {
+      return FakeTransport::answer(200, e.url.ends_with(".minisig") ? c.signature : installer);
+    });
+    RecordingRunner runner;
+    VoidResult outcome = perform_update(transport, runner, settings, c.url);
+    EXPECT_EQ(outcome.ok(), c.ok) << (outcome.ok() ? "" : outcome.error());
+    bool fetched = false;
+    for (const auto& e : transport.seen()) {
+      fetched = fetched || !e.url.ends_with(".minisig");
+      EXPECT_TRUE(e.https_only) << e.url;
+      EXPECT_EQ(e.max_body, e.url.ends_with(".minisig") ? 64u * 1024 : 512u * 1024 * 1024) << e.url;
+    }
+    EXPECT_EQ(fetched, c.installer_fetched);
+    EXPECT_EQ(runner.started.size(), c.ok ? 1u : 0u);
+  }
+}
+
 }  // namespace
 }  // namespace tafu
