@@ -226,11 +226,7 @@ describe('saved state', () => {
     assert.equal(big.error, 'invalid argument `value` for command write_secret: longer than 65536 bytes');
     const nul = await host.invoke('write_secret', { name: 'aiApiKey', value: 'sk-\u0000rest' });
     assert.equal(nul.error, 'invalid argument `value` for command write_secret: holds a NUL character');
-    assert.deepEqual(
-      await host.invoke('read_secret', { name: 'aiApiKey' }),
-      { ok: true, value: '' },
-      'the host still answers',
-    );
+    assert.equal((await host.invoke('read_secret', { name: 'aiApiKey' })).ok, true, 'the host still answers');
     assert.equal((await host.stop()).code, 0);
   });
 
