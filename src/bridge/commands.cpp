@@ -12,14 +12,16 @@ namespace {
 // Reads named arguments and collects the first type error as the rejection text.
 class Args {
  public:
-  Args(const std::string& command, const Json& record) : command_(command), record_(record) {}
+  Args(const std::string& command, const ArgsJson& record) : command_(command), record_(record) {}
 
-  std::optional<bool> boolean(const char* name) { return get<bool>(name, "a boolean", &Json::is_boolean); }
-  std::optional<std::string> string(const char* name) { return get<std::string>(name, "a string", &Json::is_string); }
+  std::optional<bool> boolean(const char* name) { return get<bool>(name, "a boolean", &ArgsJson::is_boolean); }
+  std::optional<std::string> string(const char* name) {
+    return get<std::string>(name, "a string", &ArgsJson::is_string);
+  }
 
   // A string, or nothing when absent or null.
   std::optional<std::string> optional_string(const char* name, bool& bad) {
-    const Json* v = find(name);
+    const ArgsJson* v = find(name);
     if (!v || v->is_null()) return std::nullopt;
     if (!v->is_string()) {
       fail(name, "a string or null");
@@ -31,7 +33,7 @@ class Args {
 
   // An object whose values are all strings, in the page's order.
   std::optional<std::vector<std::pair<std::string, std::string>>> string_map(const char* name) {
-    const Json* v = find(name);
+    const ArgsJson* v = find(name);
     if (!v || !v->is_object()) return fail(name, "an object whose values are strings"), std::nullopt;
     std::vector<std::pair<std::string, std::string>> out;
     for (const auto& [key, value] : v->items()) {
@@ -44,15 +46,15 @@ class Args {
   const std::string& error() const { return error_; }
 
  private:
-  const Json* find(const char* name) const {
+  const ArgsJson* find(const char* name) const {
     if (!record_.is_object()) return nullptr;
     auto it = record_.find(name);
     return it == record_.end() ? nullptr : &*it;
   }
 
   template <typename T>
-  std::optional<T> get(const char* name, const char* kind, bool (Json::*is)() const noexcept) {
-    const Json* v = find(name);
+  std::optional<T> get(const char* name, const char* kind, bool (ArgsJson::*is)() const noexcept) {
+    const ArgsJson* v = find(name);
     if (!v || !((*v).*is)()) return fail(name, kind), std::nullopt;
     return v->get<T>();
   }
@@ -64,7 +66,7 @@ class Args {
   }
 
   const std::string& command_;
-  const Json& record_;
+  const ArgsJson& record_;
   std::string error_;
 };
 
@@ -94,8 +96,8 @@ void set_window_perch(Host& host, Args& args, CommandReply& reply) {
 }
 
 void pick_files_to_eat(Host& host, Args&, CommandReply& reply) {
-  host.services.pick_files_to_eat();
-  reply.resolve(nullptr);
+  VoidResult started = host.services.pick_files_to_eat();
+  started.ok() ? reply.resolve(nullptr) : reply.reject(started.error());
 }
 
 void http_request(Host& host, Args& args, CommandReply& reply) {
@@ -106,8 +108,9 @@ void http_request(Host& host, Args& args, CommandReply& reply) {
   auto body = args.optional_string("body", bad_body);
   if (!url || !method || !headers || bad_body) return reply.reject(args.error());
   auto settle = on_main(host.platform, std::move(reply));
-  host.services.http_request({*url, *method, std::move(*headers), std::move(body)},
-                             [settle](Json record) { settle.resolve(std::move(record)); });
+  VoidResult started = host.services.http_request({*url, *method, std::move(*headers), std::move(body)},
+                                                  [settle](Json record) { settle.resolve(std::move(record)); });
+  if (!started.ok()) settle.reject(started.error());
 }
 
 void sync_feishu_caldav(Host& host, Args& args, CommandReply& reply) {
@@ -115,7 +118,9 @@ void sync_feishu_caldav(Host& host, Args& args, CommandReply& reply) {
   auto pass = args.string("pass");
   if (!user || !pass) return reply.reject(args.error());
   auto settle = on_main(host.platform, std::move(reply));
-  host.services.sync_feishu_caldav(*user, *pass, [settle](Json record) { settle.resolve(std::move(record)); });
+  VoidResult started =
+      host.services.sync_feishu_caldav(*user, *pass, [settle](Json record) { settle.resolve(std::move(record)); });
+  if (!started.ok()) settle.reject(started.error());
 }
 
 void perform_self_update(Host& host, Args& args, CommandReply& reply) {
@@ -123,12 +128,13 @@ void perform_self_update(Host& host, Args& args, CommandReply& reply) {
   if (!url) return reply.reject(args.error());
   auto settle = on_main(host.platform, std::move(reply));
   Platform* platform = &host.platform;
-  host.services.perform_self_update(*url, [settle, platform](VoidResult status) {
+  VoidResult started = host.services.perform_self_update(*url, [settle, platform](VoidResult status) {
     if (!status.ok()) return settle.reject(status.error());
     settle.resolve("ok");
     // The installer is running: end the program once the answer has gone out.
     platform->post_to_main([platform] { platform->quit(0); });
   });
+  if (!started.ok()) settle.reject(started.error());
 }
 
 void quit_app(Host& host, Args&, CommandReply& reply) {
@@ -139,7 +145,7 @@ void quit_app(Host& host, Args&, CommandReply& reply) {
 void read_secret(Host& host, Args& args, CommandReply& reply) {
   auto name = args.string("name");
   if (!name) return reply.reject(args.error());
-  if (!is_known_secret(*name)) return reply.reject(unknown_secret_text(*name));
+  if (!is_known_secret(*name)) return reply.reject(unknown_secret_text("read_secret", *name));
   auto settle = on_main(host.platform, std::move(reply));
   host.secret_worker.post([&host, settle, name = *name] {
     auto value = host.secrets.read(name);
@@ -151,7 +157,9 @@ void write_secret(Host& host, Args& args, CommandReply& reply) {
   auto name = args.string("name");
   auto value = args.string("value");
   if (!name || !value) return reply.reject(args.error());
-  if (!is_known_secret(*name)) return reply.reject(unknown_secret_text(*name));
+  if (!is_known_secret(*name)) return reply.reject(unknown_secret_text("write_secret", *name));
+  if (auto refused = secret_value_refusal(*value))
+    return reply.reject("invalid argument `value` for command write_secret: " + *refused);
   auto settle = on_main(host.platform, std::move(reply));
   host.secret_worker.post([&host, settle, name = *name, value = std::move(*value)] {
     VoidResult done = value.empty() ? host.secrets.remove(name) : host.secrets.write(name, value);
@@ -176,9 +184,20 @@ const std::unordered_map<std::string, Handler>& handlers() {
 
 }  // namespace
 
-void dispatch_command(Host& host, const std::string& command, const Json& args, CommandReply reply) {
+std::string echoed(const std::string& text) {
+  constexpr std::size_t kLimit = 64;
+  std::size_t at = 0;
+  for (std::size_t chars = 0; at < text.size(); ++chars) {
+    if (chars == kLimit) return text.substr(0, at) + "…";
+    ++at;
+    while (at < text.size() && (static_cast<unsigned char>(text[at]) & 0xC0) == 0x80) ++at;  // continuation bytes
+  }
+  return text;
+}
+
+void dispatch_command(Host& host, const std::string& command, const ArgsJson& args, CommandReply reply) {
   auto it = handlers().find(command);
-  if (it == handlers().end()) return reply.reject("unknown command: " + command);
+  if (it == handlers().end()) return reply.reject("unknown command: " + echoed(command));
   Args reader(command, args);
   it->second(host, reader, reply);
 }

@@ -15,6 +15,9 @@ struct CommandReply {
 };
 
 // UI thread. `args` is the page's argument record; members a command does not name are ignored.
-void dispatch_command(Host& host, const std::string& command, const Json& args, CommandReply reply);
+void dispatch_command(Host& host, const std::string& command, const ArgsJson& args, CommandReply reply);
+
+// A value of the page's as a rejection text repeats it: at most 64 characters, then "…".
+std::string echoed(const std::string& text);
 
 }  // namespace tafu

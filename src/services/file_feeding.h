@@ -26,6 +26,8 @@ class FeedingDesktop {
   virtual TrashOutcome move_to_trash(const std::string& path) = 0;
   // Tells the user something, without waiting for an answer.
   virtual void inform(const std::string& text, const std::string& caption) = 0;
+  // UI thread. Brings the open file dialog of choose_files, if any, to the front.
+  virtual void bring_forward() {}
 };
 
 // The question shown before anything is moved: the count and the first five names.

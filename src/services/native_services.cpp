@@ -1,8 +1,8 @@
 #include "services/native_services.h"
 
+#include <atomic>
 #include <filesystem>
 #include <mutex>
-#include <thread>
 
 #include "build_settings.h"
 #include "services/caldav_fetch.h"
@@ -46,6 +46,8 @@ struct NativeServices::Shared : std::enable_shared_from_this<Shared> {
   std::shared_ptr<FeedingDesktop> desktop;
   ServiceSettings settings;
   GuardedPlatform guarded{*this};
+  // Set from a pick's call until its flow has ended: a pick meanwhile only brings its dialog forward.
+  std::atomic<bool> picking{false};
 
   // Runs `fn` only while the services still exist; the destructor waits for a running one.
   template <typename F>
@@ -66,10 +68,9 @@ void GuardedPlatform::evaluate_script(const std::string& script) {
   shared_.complete([&] { shared_.platform->evaluate_script(script); });
 }
 
-// Each job gets a thread of its own: HTTP calls wait on the network, feeding waits on the user.
 template <typename F>
-void on_worker(std::shared_ptr<NativeServices::Shared> shared, F job) {
-  std::thread([shared = std::move(shared), job = std::move(job)]() mutable { job(*shared); }).detach();
+VoidResult on_worker(WorkerPool& pool, std::shared_ptr<NativeServices::Shared> shared, F job) {
+  return pool.post([shared = std::move(shared), job = std::move(job)]() mutable { job(*shared); });
 }
 
 void feed(NativeServices::Shared& shared, const std::vector<std::string>& paths) {
@@ -85,8 +86,12 @@ ServiceSettings built_in_service_settings() {
 
 NativeServices::NativeServices(Platform& platform, std::shared_ptr<HttpTransport> transport,
                                std::shared_ptr<ProcessRunner> runner, std::shared_ptr<FeedingDesktop> desktop,
-                               ServiceSettings settings)
-    : shared_(std::make_shared<Shared>()) {
+                               ServiceSettings settings, WorkerPool::ThreadStarter starter)
+    : shared_(std::make_shared<Shared>()),
+      http_pool_("http_request", kHttpWorkers, kHttpQueue, starter),
+      caldav_pool_("sync_feishu_caldav", kCaldavWorkers, kCaldavQueue, starter),
+      update_pool_("perform_self_update", kUpdateWorkers, kUpdateQueue, starter),
+      feeding_pool_("pick_files_to_eat", kFeedingWorkers, kFeedingQueue, starter) {
   shared_->platform = &platform;
   shared_->transport = std::move(transport);
   shared_->runner = std::move(runner);
@@ -99,33 +104,42 @@ NativeServices::~NativeServices() {
   shared_->alive = false;
 }
 
-void NativeServices::http_request(HttpRequest request, JsonDone done) {
-  on_worker(shared_, [request = std::move(request), done = std::move(done)](Shared& s) {
+VoidResult NativeServices::http_request(HttpRequest request, JsonDone done) {
+  return on_worker(http_pool_, shared_, [request = std::move(request), done = std::move(done)](Shared& s) {
     Json record = relay_http(*s.transport, request);
     s.complete([&] { done(std::move(record)); });
   });
 }
 
-void NativeServices::sync_feishu_caldav(std::string user, std::string pass, JsonDone done) {
-  on_worker(shared_, [user = std::move(user), pass = std::move(pass), done = std::move(done)](Shared& s) {
-    Json record = fetch_caldav(*s.transport, {s.settings.caldav_base, user, pass}, std::chrono::system_clock::now());
-    s.complete([&] { done(std::move(record)); });
-  });
+VoidResult NativeServices::sync_feishu_caldav(std::string user, std::string pass, JsonDone done) {
+  return on_worker(
+      caldav_pool_, shared_, [user = std::move(user), pass = std::move(pass), done = std::move(done)](Shared& s) {
+        Json record =
+            fetch_caldav(*s.transport, {s.settings.caldav_base, user, pass}, std::chrono::system_clock::now());
+        s.complete([&] { done(std::move(record)); });
+      });
 }
 
-void NativeServices::pick_files_to_eat() {
-  on_worker(shared_, [](Shared& s) {
-    if (!s.desktop) return;
+VoidResult NativeServices::pick_files_to_eat() {
+  if (!shared_->desktop) return Ok{};
+  if (shared_->picking.exchange(true)) {
+    shared_->desktop->bring_forward();
+    return Ok{};
+  }
+  VoidResult started = on_worker(feeding_pool_, shared_, [](Shared& s) {
     feed(s, s.desktop->choose_files(kPickFilesTitle));
+    s.picking = false;
   });
+  if (!started.ok()) shared_->picking = false;
+  return started;
 }
 
-void NativeServices::feed_dropped(std::vector<std::string> paths) {
-  on_worker(shared_, [paths = std::move(paths)](Shared& s) { feed(s, paths); });
+VoidResult NativeServices::feed_dropped(std::vector<std::string> paths) {
+  return on_worker(feeding_pool_, shared_, [paths = std::move(paths)](Shared& s) { feed(s, paths); });
 }
 
-void NativeServices::perform_self_update(std::string url, std::function<void(VoidResult)> done) {
-  on_worker(shared_, [url = std::move(url), done = std::move(done)](Shared& s) {
+VoidResult NativeServices::perform_self_update(std::string url, std::function<void(VoidResult)> done) {
+  return on_worker(update_pool_, shared_, [url = std::move(url), done = std::move(done)](Shared& s) {
     VoidResult outcome = perform_update(*s.transport, *s.runner, s.settings.update, url);
     // The page only ever sees the fixed failure text.
     VoidResult answer = outcome.ok() ? VoidResult(Ok{}) : VoidResult(Error{self_update_failure_text()});

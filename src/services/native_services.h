@@ -1,6 +1,7 @@
 #pragma once
-// The services for real: each call runs on a worker thread of its own and completes from there.
-// Completions stop once this object is gone, so a worker that outlives the host touches nothing.
+// The services for real: each kind of call runs on a few worker threads of its own, with a bounded
+// queue, and completes from there. Completions stop once this object is gone, so a worker that
+// outlives the host touches nothing.
 #include <memory>
 #include <string>
 #include <vector>
@@ -11,6 +12,7 @@
 #include "services/process_runner.h"
 #include "services/self_update.h"
 #include "services/services.h"
+#include "worker_pool.h"
 
 namespace tafu {
 
@@ -26,22 +28,32 @@ class NativeServices : public Services {
  public:
   // `desktop` may be null: then no files can be fed.
   NativeServices(Platform& platform, std::shared_ptr<HttpTransport> transport, std::shared_ptr<ProcessRunner> runner,
-                 std::shared_ptr<FeedingDesktop> desktop, ServiceSettings settings);
+                 std::shared_ptr<FeedingDesktop> desktop, ServiceSettings settings,
+                 WorkerPool::ThreadStarter starter = WorkerPool::start_detached);
   ~NativeServices() override;
   NativeServices(const NativeServices&) = delete;
   NativeServices& operator=(const NativeServices&) = delete;
 
-  void http_request(HttpRequest request, JsonDone done) override;
-  void sync_feishu_caldav(std::string user, std::string pass, JsonDone done) override;
-  void pick_files_to_eat() override;
-  void perform_self_update(std::string url, std::function<void(VoidResult)> done) override;
+  VoidResult http_request(HttpRequest request, JsonDone done) override;
+  VoidResult sync_feishu_caldav(std::string user, std::string pass, JsonDone done) override;
+  VoidResult pick_files_to_eat() override;
+  VoidResult perform_self_update(std::string url, std::function<void(VoidResult)> done) override;
   // Files dropped on the window: the same flow as picking, without the file dialog.
-  void feed_dropped(std::vector<std::string> paths);
+  VoidResult feed_dropped(std::vector<std::string> paths);
+
+  // Workers and waiting calls per kind: relay calls wait on the network, so several run at once;
+  // one sync and one update at a time; feeding shows one dialog at a time.
+  static constexpr std::size_t kHttpWorkers = 4, kHttpQueue = 64;
+  static constexpr std::size_t kCaldavWorkers = 1, kCaldavQueue = 2;
+  static constexpr std::size_t kUpdateWorkers = 1, kUpdateQueue = 1;
+  static constexpr std::size_t kFeedingWorkers = 1, kFeedingQueue = 8;
 
   struct Shared;
 
  private:
   std::shared_ptr<Shared> shared_;
+  // Declared last: they go first, before the record their jobs complete through.
+  WorkerPool http_pool_, caldav_pool_, update_pool_, feeding_pool_;
 };
 
 }  // namespace tafu

@@ -1,6 +1,7 @@
 #pragma once
 // The native services behind four page commands. Each runs its work off the UI thread and calls
 // its completion exactly once, from any thread; the bridge brings the answer back to the UI thread.
+// A call that cannot be started (too many waiting) returns the reason and never completes.
 #include <functional>
 #include <optional>
 #include <string>
@@ -25,13 +26,14 @@ class Services {
  public:
   virtual ~Services() = default;
   // Resolves with {ok, status, text, error}; failures are reported inside the record.
-  virtual void http_request(HttpRequest request, JsonDone done) = 0;
+  virtual VoidResult http_request(HttpRequest request, JsonDone done) = 0;
   // Resolves with {ics, error}.
-  virtual void sync_feishu_caldav(std::string user, std::string pass, JsonDone done) = 0;
+  virtual VoidResult sync_feishu_caldav(std::string user, std::string pass, JsonDone done) = 0;
   // Starts the file-feeding flow and returns at once; the outcome arrives as "tafu:files-eaten".
-  virtual void pick_files_to_eat() = 0;
+  // While its file dialog is open, another call brings that dialog forward instead.
+  virtual VoidResult pick_files_to_eat() = 0;
   // Ok once the verified installer was started (the host then exits); otherwise the failure text.
-  virtual void perform_self_update(std::string url, std::function<void(VoidResult)> done) = 0;
+  virtual VoidResult perform_self_update(std::string url, std::function<void(VoidResult)> done) = 0;
 };
 
 // The failure records each service answers with when it cannot run at all.
@@ -42,11 +44,18 @@ std::string self_update_failure_text();
 // Services that cannot be started: every command answers with its own failure result.
 class UnavailableServices : public Services {
  public:
-  void http_request(HttpRequest, JsonDone done) override { done(http_failure_record()); }
-  void sync_feishu_caldav(std::string, std::string, JsonDone done) override { done(caldav_connect_failure_record()); }
-  void pick_files_to_eat() override {}
-  void perform_self_update(std::string, std::function<void(VoidResult)> done) override {
+  VoidResult http_request(HttpRequest, JsonDone done) override {
+    done(http_failure_record());
+    return Ok{};
+  }
+  VoidResult sync_feishu_caldav(std::string, std::string, JsonDone done) override {
+    done(caldav_connect_failure_record());
+    return Ok{};
+  }
+  VoidResult pick_files_to_eat() override { return Ok{}; }
+  VoidResult perform_self_update(std::string, std::function<void(VoidResult)> done) override {
     done(Error{self_update_failure_text()});
+    return Ok{};
   }
 };
 

@@ -23,17 +23,23 @@ struct Outcome {
 
 class RecordingServices : public Services {
  public:
-  void http_request(HttpRequest r, JsonDone done) override {
+  VoidResult http_request(HttpRequest r, JsonDone done) override {
     last_http = r;
     std::thread([done] { done(Json{{"ok", true}, {"status", 200}, {"text", "x\n"}, {"error", ""}}); }).detach();
+    return Ok{};
   }
-  void sync_feishu_caldav(std::string user, std::string, JsonDone done) override {
+  VoidResult sync_feishu_caldav(std::string user, std::string, JsonDone done) override {
     last_user = user;
     done(caldav_connect_failure_record());
+    return Ok{};
   }
-  void pick_files_to_eat() override { ++picks; }
-  void perform_self_update(std::string url, std::function<void(VoidResult)> done) override {
+  VoidResult pick_files_to_eat() override {
+    ++picks;
+    return Ok{};
+  }
+  VoidResult perform_self_update(std::string url, std::function<void(VoidResult)> done) override {
     url == "https://good" ? done(Ok{}) : done(Error{self_update_failure_text()});
+    return Ok{};
   }
   HttpRequest last_http;
   std::string last_user;
@@ -141,8 +147,8 @@ TEST_F(CommandsTest, HttpRequestPassesArgumentsAndIgnoresExtraMembers) {
   EXPECT_EQ(out.value.dump(), R"({"ok":true,"status":200,"text":"x\n","error":""})");
   EXPECT_EQ(services.last_http.method, "post");
   EXPECT_FALSE(services.last_http.body.has_value()) << "a null body sends no body";
-  ASSERT_EQ(services.last_http.headers.size(), 2u);
-  EXPECT_EQ(services.last_http.headers[0].first, "b-header") << "headers keep the page's order";
+  using Headers = std::vector<std::pair<std::string, std::string>>;
+  EXPECT_EQ(services.last_http.headers, (Headers{{"a-header", "1"}, {"b-header", "2"}})) << "every header, by name";
 
   run("http_request", {{"url", "u"}, {"method", "GET"}, {"headers", Json::object()}});
   EXPECT_FALSE(services.last_http.body.has_value()) << "an absent body sends no body";
@@ -206,6 +212,50 @@ TEST_F(CommandsTest, SecretsRoundTripDeleteAndRefuseUnknownNames) {
     EXPECT_NE(out.error.find("not a known secret"), std::string::npos);
   }
   EXPECT_EQ(secrets.values.count("other"), 0u);
+}
+
+TEST_F(CommandsTest, SecretValuesAreBoundedAndNeverCutShort) {
+  struct Case {
+    const char* name;
+    std::string value;
+    const char* refusal;  // nullptr: stored as given
+  } cases[] = {
+      {"the largest value", std::string(64 * 1024, 'k'), nullptr},
+      {"one byte more", std::string(64 * 1024 + 1, 'k'), "longer than 65536 bytes"},
+      {"a NUL inside", std::string("sk-\0rest", 8), "holds a NUL character"},
+      {"a NUL at the end", std::string("sk-1\0", 5), "holds a NUL character"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    secrets.values.clear();
+    Outcome out = run("write_secret", {{"name", "aiApiKey"}, {"value", c.value}});
+    if (!c.refusal) {
+      EXPECT_TRUE(out.resolved) << out.error;
+      EXPECT_EQ(secrets.values["aiApiKey"], c.value);
+      continue;
+    }
+    EXPECT_FALSE(out.resolved);
+    EXPECT_EQ(out.error, std::string("invalid argument `value` for command write_secret: ") + c.refusal);
+    EXPECT_EQ(secrets.values.count("aiApiKey"), 0u) << "nothing of a refused value is stored";
+  }
+}
+
+TEST_F(CommandsTest, RejectionsEchoAtMost64CharactersOfAValue) {
+  std::string long_name(10 * 1024 * 1024, 'n');
+  Outcome secret = run("read_secret", {{"name", long_name}});
+  EXPECT_EQ(secret.error,
+            "invalid argument `name` for command read_secret: \"" + std::string(64, 'n') + "…\" is not a known secret");
+  Outcome command = run(std::string(100, 'c'), Json::object());
+  EXPECT_EQ(command.error, "unknown command: " + std::string(64, 'c') + "…");
+  // Characters, not bytes: a character is never cut in two.
+  std::string wide;
+  for (int i = 0; i < 70; ++i) wide += "塔";
+  Outcome chinese = run("write_secret", {{"name", wide}, {"value", "v"}});
+  std::string kept;
+  for (int i = 0; i < 64; ++i) kept += "塔";
+  EXPECT_NE(chinese.error.find("\"" + kept + "…\""), std::string::npos) << chinese.error;
+  EXPECT_EQ(run("read_secret", {{"name", "short"}}).error,
+            "invalid argument `name` for command read_secret: \"short\" is not a known secret");
 }
 
 TEST_F(CommandsTest, RepliesFromWorkerThreadsArriveOnTheMainLoop) {

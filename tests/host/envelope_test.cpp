@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+
 #include "fake_platform.h"
 
 namespace tafu {
@@ -102,15 +104,86 @@ TEST_F(EnvelopeTest, ArgsOfTheWrongTypeRejectNamingTheArgument) {
   EXPECT_EQ(platform.click_through_calls, 0) << "a rejected command must change nothing";
 }
 
+// `levels` arrays nested inside the args record of a known command.
+std::string nested_message(int levels) {
+  return R"({"command":"set_ignore_mouse","args":{"ignore":true,"x":)" + std::string(levels, '[') +
+         std::string(levels, ']') + "}}";
+}
+
+TEST_F(EnvelopeTest, OversizedMessagesRejectWithATextInBoundedTime) {
+  std::string wide = R"({"command":"set_ignore_mouse","args":{"ignore":true)";
+  for (int i = 0; i < 100000; ++i) wide += ",\"m" + std::to_string(i) + "\":" + std::to_string(i);
+  wide += "}}";
+  struct Case {
+    const char* name;
+    std::string message;
+    std::string error;  // "" when the command runs
+  } cases[] = {
+      // The envelope is level 1 and args level 2: 62 arrays inside make 64 levels.
+      {"64 levels", nested_message(62), ""},
+      {"65 levels", nested_message(63), "bridge message nested too deeply: more than 64 levels"},
+      {"50,000 levels", nested_message(50000), "bridge message nested too deeply: more than 64 levels"},
+      {"100,000 members", wide, "bridge message too large: more than 50000 values"},
+      {"over 16 MiB", R"({"command":"quit_app","args":{"x":")" + std::string(16 * 1024 * 1024, 'x') + "\"}}",
+       "bridge message too large: more than 16 MiB"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto start = std::chrono::steady_clock::now();
+    std::vector<std::string> got = answers(c.message);
+    auto took = std::chrono::steady_clock::now() - start;
+    ASSERT_EQ(got.size(), 1u);
+    Json answer = Json::parse(got[0]);
+    EXPECT_EQ(answer["ok"], c.error.empty()) << got[0].substr(0, 200);
+    if (!c.error.empty()) {
+      EXPECT_EQ(answer["error"], c.error);
+    }
+    EXPECT_LT(took, std::chrono::seconds(1)) << "the UI thread may not stall on a message";
+  }
+  EXPECT_FALSE(platform.quit_status) << "no refused message may reach a command";
+  EXPECT_EQ(platform.click_through_calls, 1) << "only the message within the limits ran";
+}
+
+TEST_F(EnvelopeTest, TextThatIsNotUnicodeNamesTheArgumentAndCommand) {
+  const std::string expected =
+      "invalid argument `value` for command write_secret: the text holds a lone surrogate or invalid UTF-8";
+  struct Case {
+    const char* name;
+    std::string value;  // as written in the message
+  } cases[] = {
+      {"a lone high surrogate", R"(a\ud800b)"},
+      {"a lone low surrogate", R"(\udc00)"},
+      {"a high surrogate at the end", R"(ab\uD83D)"},
+      {"two high surrogates", R"(\ud83d\ud83d\ude00)"},
+      {"a surrogate as UTF-8 bytes",
+       "a\xED\xA0\x80"
+       "b"},
+      {"a stray continuation byte", "a\x80"},
+      {"a cut sequence", "\xE5\xA1"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<std::string> got =
+        answers(R"({"command":"write_secret","args":{"name":"aiApiKey","value":")" + c.value + "\"}}");
+    ASSERT_EQ(got.size(), 1u);
+    EXPECT_EQ(got[0], to_json_text(Json{{"ok", false}, {"error", expected}}));
+  }
+  EXPECT_TRUE(secrets.values.empty()) << "nothing was stored";
+  std::vector<std::string> pair = answers(
+      R"({"command":"http_request","args":{"url":"http://a","method":"GET","headers":{"x":"\ud83d\ude00 \uffff"}}})");
+  EXPECT_EQ(pair.at(0), R"({"ok":true,"value":{"ok":false,"status":0,"text":"","error":"http_err"}})")
+      << "a surrogate pair and a noncharacter are text";
+}
+
 TEST_F(EnvelopeTest, ParseKeepsTheCommandAndArgsAsSent) {
   Result<BridgeCall> call = parse_envelope(R"({"args":{"b":1,"a":[2]},"command":"http_request"})");
   ASSERT_TRUE(call.ok()) << call.error();
   EXPECT_EQ(call.value().command, "http_request");
-  EXPECT_EQ(call.value().args.dump(), R"({"b":1,"a":[2]})") << "members keep the page's order";
+  EXPECT_EQ(call.value().args, ArgsJson::parse(R"({"a":[2],"b":1})")) << "every member, in no particular order";
 
   Result<BridgeCall> bare = parse_envelope(R"({"command":"quit_app"})");
   ASSERT_TRUE(bare.ok());
-  EXPECT_EQ(bare.value().args, Json::object());
+  EXPECT_EQ(bare.value().args, ArgsJson::object());
 }
 
 }  // namespace

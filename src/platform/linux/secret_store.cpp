@@ -24,6 +24,15 @@ const SecretSchema* schema() {
   return &s;
 }
 
+// libsecret talks over the shared session bus connection, which by default ends the program with
+// SIGTERM when the bus drops it (as it does for an oversized message). A lost bus fails the call.
+void keep_running_if_the_bus_drops() {
+  GDBusConnection* bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr);
+  if (!bus) return;
+  g_dbus_connection_set_exit_on_close(bus, FALSE);
+  g_object_unref(bus);
+}
+
 Error take_error(GError* error, const char* fallback) {
   std::string text = error && error->message ? error->message : fallback;
   if (error) g_error_free(error);
@@ -33,6 +42,7 @@ Error take_error(GError* error, const char* fallback) {
 }  // namespace
 
 Result<std::string> LibsecretStore::read(const std::string& name) {
+  keep_running_if_the_bus_drops();
   GError* error = nullptr;
   gchar* value =
       secret_password_lookup_sync(schema(), nullptr, &error, "application", kAppId, "name", name.c_str(), nullptr);
@@ -43,6 +53,7 @@ Result<std::string> LibsecretStore::read(const std::string& name) {
 }
 
 VoidResult LibsecretStore::write(const std::string& name, const std::string& value) {
+  keep_running_if_the_bus_drops();
   GError* error = nullptr;
   std::string label = std::string(kAppId) + "/" + name;
   gboolean stored = secret_password_store_sync(schema(), SECRET_COLLECTION_DEFAULT, label.c_str(), value.c_str(),
@@ -52,6 +63,7 @@ VoidResult LibsecretStore::write(const std::string& name, const std::string& val
 }
 
 VoidResult LibsecretStore::remove(const std::string& name) {
+  keep_running_if_the_bus_drops();
   GError* error = nullptr;
   secret_password_clear_sync(schema(), nullptr, &error, "application", kAppId, "name", name.c_str(), nullptr);
   if (error) return take_error(error, "the secret store refused the deletion");

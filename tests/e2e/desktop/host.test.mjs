@@ -201,6 +201,35 @@ describe('saved state', () => {
   });
   after(() => desktop?.stop());
 
+  test('hostile raw messages and oversized secrets are refused with a text and the host lives', async () => {
+    const host = await startHost(desktop);
+    // Posted straight to the message handler, past invoke: the answer envelope as text.
+    const post = (build) =>
+      host.evaluate(
+        `const message = (${build})();
+         const answer = await window.webkit.messageHandlers.tafuBridge.postMessage(message);
+         return JSON.parse(answer);`,
+        60000,
+      );
+    const deep = await post(
+      `() => '{"command":"set_ignore_mouse","args":{"ignore":false,"x":' + '['.repeat(50000) + ']'.repeat(50000) + '}}'`,
+    );
+    assert.deepEqual(deep, { ok: false, error: 'bridge message nested too deeply: more than 64 levels' });
+    const huge = await post(
+      `() => JSON.stringify({ command: 'write_secret', args: { name: 'aiApiKey', value: 'k'.repeat(64 * 1024 * 1024) } })`,
+    );
+    assert.deepEqual(huge, { ok: false, error: 'bridge message too large: more than 16 MiB' });
+    const lone = await host.invoke('write_secret', { name: 'aiApiKey', value: 'a\ud800' });
+    assert.equal(lone.ok, false);
+    assert.match(lone.error, /`value` for command write_secret/);
+    const big = await host.invoke('write_secret', { name: 'aiApiKey', value: 'k'.repeat(1024 * 1024) });
+    assert.equal(big.error, 'invalid argument `value` for command write_secret: longer than 65536 bytes');
+    const nul = await host.invoke('write_secret', { name: 'aiApiKey', value: 'sk-\u0000rest' });
+    assert.equal(nul.error, 'invalid argument `value` for command write_secret: holds a NUL character');
+    assert.equal((await host.invoke('read_secret', { name: 'aiApiKey' })).ok, true, 'the host still answers');
+    assert.equal((await host.stop()).code, 0);
+  });
+
   test('secrets and local storage survive a restart; "" deletes; unknown names are refused', async () => {
     let host = await startHost(desktop);
     // The keyring is shared with the other tests of this session: start from nothing stored.

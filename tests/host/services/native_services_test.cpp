@@ -105,6 +105,88 @@ TEST(NativeServices, FeedingEventArrivesOnTheUiThreadAfterTheWorkerHasEnded) {
   EXPECT_NE(both.find(R"({"count":1,"firstName":"one.txt"})"), std::string::npos) << both;
 }
 
+TEST(NativeServices, AFloodOfCallsRefusesTheExtraOnesWithATextAndAnswersTheRest) {
+  std::promise<void> release;
+  auto released = release.get_future().share();
+  auto transport = std::make_shared<FakeTransport>([&](const HttpExchange& e) {
+    released.wait();
+    return FakeTransport::answer(200, e.url);
+  });
+  FakePlatform platform;
+  NativeServices services(platform, transport, std::make_shared<NullRunner>(), nullptr, settings());
+  std::atomic<int> answered{0};
+  std::vector<std::string> refusals;
+  constexpr int kCalls = 1000;
+  for (int i = 0; i < kCalls; ++i) {
+    VoidResult started = services.http_request({"http://a/", "GET", {}, std::nullopt}, [&](Json) { ++answered; });
+    if (!started.ok()) refusals.push_back(started.error());
+  }
+  VoidResult sync = services.sync_feishu_caldav("u", "p", [](Json) {});
+  const int accepted = kCalls - static_cast<int>(refusals.size());
+  EXPECT_GE(accepted, int(NativeServices::kHttpQueue));
+  EXPECT_LE(accepted, int(NativeServices::kHttpQueue + NativeServices::kHttpWorkers));
+  ASSERT_FALSE(refusals.empty());
+  EXPECT_EQ(refusals.back(), "http_request refused: too many calls are waiting");
+  release.set_value();
+  for (int i = 0; i < 400 && answered < accepted; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  EXPECT_EQ(answered, accepted) << "every accepted call is answered";
+  EXPECT_TRUE(sync.ok()) << "each kind of call has its own workers";
+}
+
+TEST(NativeServices, WithoutThreadsEveryCallIsRefusedWithATextAndNothingEnds) {
+  FakePlatform platform;
+  NativeServices services(platform, std::make_shared<FakeTransport>(), std::make_shared<NullRunner>(),
+                          std::make_shared<YesDesktop>(), settings(), [](std::function<void()>) { return false; });
+  bool completed = false;
+  struct Case {
+    const char* name;
+    VoidResult started;
+  } cases[] = {
+      {"http_request", services.http_request({"http://a/", "GET", {}, std::nullopt}, [&](Json) { completed = true; })},
+      {"sync_feishu_caldav", services.sync_feishu_caldav("u", "p", [&](Json) { completed = true; })},
+      {"perform_self_update", services.perform_self_update("https://dl/x", [&](VoidResult) { completed = true; })},
+      {"pick_files_to_eat", services.pick_files_to_eat()},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_FALSE(c.started.ok());
+    EXPECT_EQ(c.started.error(), std::string(c.name) + " refused: the system has no thread for it");
+  }
+  EXPECT_FALSE(completed) << "a refused call never completes";
+}
+
+// A file dialog that stays open until the test answers it.
+class SlowPickDesktop : public YesDesktop {
+ public:
+  std::vector<std::string> choose_files(const std::string&) override {
+    ++opened;
+    answered.wait();
+    return {};
+  }
+  void bring_forward() override { ++brought; }
+  std::atomic<int> opened{0}, brought{0};
+  std::shared_future<void> answered;
+};
+
+TEST(NativeServices, PickingWhileTheDialogIsOpenBringsItForward) {
+  FakePlatform platform;
+  auto desktop = std::make_shared<SlowPickDesktop>();
+  std::promise<void> answer;
+  desktop->answered = answer.get_future().share();
+  NativeServices services(platform, std::make_shared<FakeTransport>(), std::make_shared<NullRunner>(), desktop,
+                          settings());
+  for (int i = 0; i < 30; ++i) EXPECT_TRUE(services.pick_files_to_eat().ok());
+  for (int i = 0; i < 1000 && desktop->opened == 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  EXPECT_EQ(desktop->opened, 1) << "one dialog at a time";
+  EXPECT_EQ(desktop->brought, 29);
+  answer.set_value();
+  for (int i = 0; i < 1000; ++i) {
+    if (services.pick_files_to_eat().ok() && desktop->opened == 2) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  EXPECT_EQ(desktop->opened, 2) << "once answered, the next pick opens a dialog again";
+}
+
 TEST(NativeServices, NoCompletionAfterTheServicesAreGone) {
   std::promise<void> release;
   auto released = release.get_future().share();

@@ -63,8 +63,14 @@ std::vector<std::string> GtkFeedingDesktop::choose_files(const std::string& titl
           delete pending;
         },
         GConnectFlags(0));
+    chooser_ = dialog;
+    g_object_add_weak_pointer(G_OBJECT(dialog), &chooser_);
     gtk_widget_show(dialog);
   });
+}
+
+void GtkFeedingDesktop::bring_forward() {
+  if (chooser_) gtk_window_present(GTK_WINDOW(chooser_));
 }
 
 bool GtkFeedingDesktop::confirm(const std::string& text, const std::string& caption) {

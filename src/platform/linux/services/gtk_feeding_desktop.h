@@ -14,9 +14,11 @@ class GtkFeedingDesktop : public FeedingDesktop {
   bool confirm(const std::string& text, const std::string& caption) override;
   TrashOutcome move_to_trash(const std::string& path) override;
   void inform(const std::string& text, const std::string& caption) override;
+  void bring_forward() override;
 
  private:
   LinuxPlatform& platform_;
+  void* chooser_ = nullptr;  // UI thread: the open file dialog; GTK clears it when the dialog goes
 };
 
 // Moves one path to the trash with GIO (any thread); exposed for the tests.
