@@ -106,11 +106,10 @@ export async function differenceFromReference(page, name) {
 }
 
 /**
- * Renders `scene` and compares it with the reference `name`; with UPDATE_RENDER_REFS=1 (or no
- * reference yet, which fails) it writes the reference instead.
+ * Compares the scene canvas with the reference `name`; with UPDATE_RENDER_REFS=1 (or no reference
+ * yet, which fails) it writes the reference instead.
  */
-export async function checkReference(page, name, scene) {
-  await renderScene(page, scene);
+export async function matchReference(page, name) {
   const file = join(refDir, `${name}.png`);
   if (updateRefs || !existsSync(file)) {
     assert.ok(updateRefs, `reference ${name}.png is missing; run with UPDATE_RENDER_REFS=1 and check it by eye`);
@@ -121,4 +120,10 @@ export async function checkReference(page, name, scene) {
   }
   const share = await differenceFromReference(page, name);
   assert.ok(share <= TOLERANCE, `${name}: ${(share * 100).toFixed(2)} % of the pixels differ from the reference`);
+}
+
+/** Renders `scene` and compares it with the reference `name` (see `matchReference`). */
+export async function checkReference(page, name, scene) {
+  await renderScene(page, scene);
+  await matchReference(page, name);
 }

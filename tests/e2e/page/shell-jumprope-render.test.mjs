@@ -3,14 +3,9 @@
 // the game. UPDATE_RENDER_REFS=1 rewrites the references (look at each one before committing it).
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { readFileSync, writeFileSync, existsSync, mkdirSync } from 'node:fs';
-import { dirname, join } from 'node:path';
-import { fileURLToPath } from 'node:url';
 import { openPage } from './harness.mjs';
 import { installRenderFixture } from './render-fixture.mjs';
-
-const refDir = join(dirname(fileURLToPath(import.meta.url)), 'render-refs');
-const updateRefs = process.env.UPDATE_RENDER_REFS === '1';
+import { matchReference } from './render-scene.mjs';
 
 let session;
 before(async () => {
@@ -186,46 +181,9 @@ function renderScene({ call, steps, jr = {} }) {
   );
 }
 
-/** Share of pixels of the scene canvas that differ visibly from the reference image `name`. */
-async function differenceFromReference(name) {
-  const ref = `data:image/png;base64,${readFileSync(join(refDir, `${name}.png`)).toString('base64')}`;
-  const diff = await session.page.evaluate(async (ref) => {
-    const c = window.sceneCanvas;
-    const img = new Image();
-    img.src = ref;
-    await img.decode();
-    if (img.width !== c.width || img.height !== c.height) return { size: [img.width, img.height] };
-    const other = document.createElement('canvas');
-    other.width = c.width;
-    other.height = c.height;
-    const octx = other.getContext('2d');
-    octx.drawImage(img, 0, 0);
-    const a = c.getContext('2d').getImageData(0, 0, c.width, c.height).data;
-    const b = octx.getImageData(0, 0, c.width, c.height).data;
-    let differing = 0;
-    for (let i = 0; i < a.length; i += 4) {
-      let worst = Math.abs(a[i + 3] - b[i + 3]);
-      for (let k = 0; k < 3; k++) worst = Math.max(worst, Math.abs((a[i + k] * a[i + 3] - b[i + k] * b[i + 3]) / 255));
-      if (worst > 24) differing++;
-    }
-    return { differing, total: a.length / 4 };
-  }, ref);
-  assert.ok(!diff.size, `reference size ${diff.size} differs from the scene`);
-  return diff.differing / diff.total;
-}
-
 for (const [name, scene] of Object.entries(scenes)) {
   test(`reference screenshot: ${name}`, async () => {
     await renderScene(scene);
-    const file = join(refDir, `${name}.png`);
-    if (updateRefs || !existsSync(file)) {
-      assert.ok(updateRefs, `reference ${name}.png is missing; run with UPDATE_RENDER_REFS=1 and check it by eye`);
-      const url = await session.page.evaluate(() => window.sceneCanvas.toDataURL('image/png'));
-      mkdirSync(refDir, { recursive: true });
-      writeFileSync(file, Buffer.from(url.split(',')[1], 'base64'));
-      return;
-    }
-    const share = await differenceFromReference(name);
-    assert.ok(share <= 0.003, `${name}: ${(share * 100).toFixed(2)} % of the pixels differ from the reference`);
+    await matchReference(session.page, name);
   });
 }

@@ -18,44 +18,10 @@ import {
   dailyOutfitDue,
 } from '../../../web/shell/wardrobe.js';
 import { accessories as ITEM_LINES } from '../../../web/dialogues/lines.js';
+import { ACCESSORY_KEYS } from '../../../web/engine/constants.js';
 
 // The engine's 34 accessory keys.
-const ENGINE_KEYS = [
-  'santaHat',
-  'cnyHat',
-  'chefHat',
-  'bucketHat',
-  'crown',
-  'headBow',
-  'doubleBuns',
-  'twintails',
-  'doraBob',
-  'braids',
-  'mermaidTail',
-  'headphones',
-  'earrings',
-  'diamondEarrings',
-  'glasses',
-  'sunglasses',
-  'yellowEyes',
-  'eyelashes',
-  'blush',
-  'mustache',
-  'scarf',
-  'tie',
-  'bowTie',
-  'monkRobe',
-  'cnyTangzhuang',
-  'maidOutfit',
-  'maidHeadband',
-  'witchHat',
-  'monkDots',
-  'glovesOnFeet',
-  'whiteSocks',
-  'yellowSocks',
-  'fishnetSocks',
-  'pinkNails',
-];
+const ENGINE_KEYS = ACCESSORY_KEYS;
 
 const bareMap = () => Object.fromEntries(ENGINE_KEYS.map((k) => [k, false]));
 const worn = (acc) => Object.keys(acc).filter((k) => acc[k] === true);

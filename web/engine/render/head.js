@@ -1,6 +1,7 @@
 // The T-head and face in the head's own frame: origin at the head centre, design units.
 import { HEAD_W, HEAD_H, TORSO_W, REST_NECK } from '../constants.js';
 import { COLORS, INK } from './palette.js';
+import { createExpr } from '../expressions.js';
 import {
   drawHeadBackItems,
   drawHeadEyeItems,
@@ -127,21 +128,7 @@ function cryGradient(ctx) {
   return g;
 }
 
-function defaultExpr() {
-  return {
-    lidLeft: 0,
-    lidRight: 0,
-    lidTilt: 0,
-    pupilX: 0,
-    pupilY: 0,
-    pupilScale: 1,
-    mouthOpen: 0,
-    mouthSmile: 0,
-    mouthPuff: 0,
-    eyeScale: 1,
-  };
-}
-const restExpr = defaultExpr();
+const restExpr = createExpr();
 
 function drawCrying(ctx, t) {
   const sh = getShapes();
