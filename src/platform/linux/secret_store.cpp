@@ -26,6 +26,7 @@ const SecretSchema* schema() {
 
 // libsecret talks over the shared session bus connection, which by default ends the program with
 // SIGTERM when the bus drops it (as it does for an oversized message). A lost bus fails the call.
+// Set before every call: after a drop, the next connection starts with the default again.
 void keep_running_if_the_bus_drops() {
   GDBusConnection* bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr);
   if (!bus) return;
