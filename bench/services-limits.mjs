@@ -80,6 +80,7 @@ async function scenario(name, calls) {
   const desktop = await startDesktop();
   const host = await startHost(desktop);
   try {
+    await host.stall('start');
     const r = await host.evaluate(
       `
       const bridge = window.__TAFU_BRIDGE__;
@@ -116,10 +117,12 @@ async function scenario(name, calls) {
       return { elapsed, longestRoundTrip, longestGap, first, failed: results.filter((x) => !x.ok).length };`,
       300000,
     );
+    const uiStall = await host.stall('read');
     console.log(
       `${name}: ${r.elapsed.toFixed(0)} ms; result ${JSON.stringify(r.first)}` +
         (calls.length > 1 ? ` (${r.failed} of ${calls.length} failed)` : '') +
-        `; longest UI stall (bridge round trip) ${r.longestRoundTrip.toFixed(0)} ms, ` +
+        `; longest UI-thread stall ${uiStall.toFixed(0)} ms, ` +
+        `longest bridge round trip ${r.longestRoundTrip.toFixed(0)} ms, ` +
         `longest page gap ${r.longestGap.toFixed(0)} ms; peak RSS: ${peaks(host.child.pid)}`,
     );
   } finally {
@@ -128,13 +131,18 @@ async function scenario(name, calls) {
   }
 }
 
+const scenarios = {
+  big: () => scenario('200 MB body', [`${base}/big`]),
+  bomb: () => scenario('gzip bomb (1 MB inflating to 1 GiB)', [`${base}/bomb`]),
+  many: () =>
+    scenario(
+      '1,000 concurrent calls',
+      Array.from({ length: 1000 }, () => `${base}/small`),
+    ),
+};
+const named = process.argv.slice(2);
 try {
-  await scenario('200 MB body', [`${base}/big`]);
-  await scenario('gzip bomb (1 MB inflating to 1 GiB)', [`${base}/bomb`]);
-  await scenario(
-    '1,000 concurrent calls',
-    Array.from({ length: 1000 }, () => `${base}/small`),
-  );
+  for (const name of named.length ? named : Object.keys(scenarios)) await scenarios[name]();
 } finally {
   server.kill();
   rmSync(work, { recursive: true, force: true });

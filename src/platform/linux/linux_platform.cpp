@@ -16,12 +16,9 @@ namespace tafu {
 
 namespace {
 
-gboolean run_posted(gpointer data) {
-  (*static_cast<std::function<void()>*>(data))();
-  return G_SOURCE_REMOVE;
+gboolean run_turn(gpointer data) {
+  return static_cast<TurnQueue*>(data)->run_turn() ? G_SOURCE_CONTINUE : G_SOURCE_REMOVE;
 }
-
-void free_posted(gpointer data) { delete static_cast<std::function<void()>*>(data); }
 
 // A watched window can vanish between two X calls: such errors must not end the program.
 int ignore_x_error(Display*, XErrorEvent*) { return 0; }
@@ -106,8 +103,9 @@ int LinuxPlatform::run() {
 
 std::int64_t LinuxPlatform::process_id() const { return getpid(); }
 
+// Behind input, redraws and the web view's own messages, so a burst of posted work never starves them.
 void LinuxPlatform::post_to_main(std::function<void()> fn) {
-  g_idle_add_full(G_PRIORITY_DEFAULT, run_posted, new std::function<void()>(std::move(fn)), free_posted);
+  if (posted_.push(std::move(fn))) g_idle_add_full(G_PRIORITY_DEFAULT_IDLE, run_turn, &posted_, nullptr);
 }
 
 void LinuxPlatform::quit(int status) {
@@ -191,10 +189,14 @@ void LinuxPlatform::handle_bridge_message(const std::string& json, WebKitScriptM
     }
   };
   auto pending = std::shared_ptr<Pending>(new Pending{reply, context});
-  on_command_(json, [pending](std::string answer) {
-    JSCValue* value = jsc_value_new_string(pending->context, answer.c_str());
-    webkit_script_message_reply_return_value(pending->reply, value);
-    g_object_unref(value);
+  // Sending an answer costs more than the rest of a message: even one made at once goes out in a
+  // later turn, so a page posting thousands of messages does not hold the UI thread for all of them.
+  on_command_(json, [this, pending](std::string answer) {
+    post_to_main([pending, answer = std::move(answer)] {
+      JSCValue* value = jsc_value_new_string(pending->context, answer.c_str());
+      webkit_script_message_reply_return_value(pending->reply, value);
+      g_object_unref(value);
+    });
   });
 }
 

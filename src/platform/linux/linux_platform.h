@@ -8,6 +8,7 @@
 #include <string>
 
 #include "platform/platform.h"
+#include "turn_queue.h"
 
 namespace tafu {
 
@@ -60,6 +61,7 @@ class LinuxPlatform : public Platform {
   bool page_ready_ = false;
   int exit_status_ = 0;
   bool running_ = false;
+  TurnQueue posted_{std::chrono::milliseconds(5)};  // what post_to_main hands the UI thread
 };
 
 }  // namespace tafu

@@ -1,8 +1,12 @@
 // Each stdin line is {"id": n, "body": "<async function body>"}; each answer is one stdout line
 // {"id": n, "ok": true, "value": <JSON>} or {"id": n, "ok": false, "error": "..."}.
+// {"id": n, "stall": "start"} starts timing the UI thread, {"id": n, "stall": "read"} answers the
+// longest gap since then, {"wall": ms, "cpu": ms}, and starts again.
 #include "platform/linux/test_control.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <ctime>
 
 #include "json.h"
 #include "platform/linux/linux_platform.h"
@@ -41,6 +45,48 @@ void finished(GObject* view, GAsyncResult* result, gpointer data) {
   answer({{"id", call->id}, {"ok", true}, {"value", out}});
 }
 
+// A beat on the UI thread every 2 ms at idle priority, behind window events, redraws and the web
+// view's messages: the longest time between two beats is the longest stretch in which the thread
+// was busy. Measured both on the wall clock and in the thread's own processor time, which other
+// programs taking the processor away do not lengthen.
+struct StallProbe {
+  guint source = 0;
+  gint64 last_wall = 0, last_cpu = 0;
+  gint64 longest_wall = 0, longest_cpu = 0;
+};
+
+StallProbe& stall_probe() {
+  static StallProbe probe;
+  return probe;
+}
+
+gint64 thread_cpu_us() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return gint64(t.tv_sec) * 1000000 + t.tv_nsec / 1000;
+}
+
+gboolean beat(gpointer) {
+  StallProbe& p = stall_probe();
+  gint64 wall = g_get_monotonic_time(), cpu = thread_cpu_us();
+  p.longest_wall = std::max(p.longest_wall, wall - p.last_wall);
+  p.longest_cpu = std::max(p.longest_cpu, cpu - p.last_cpu);
+  p.last_wall = wall;
+  p.last_cpu = cpu;
+  return G_SOURCE_CONTINUE;
+}
+
+Json stall(const std::string& what) {
+  StallProbe& p = stall_probe();
+  Json out = nullptr;
+  if (what == "read" && p.source) out = {{"wall", p.longest_wall / 1000.0}, {"cpu", p.longest_cpu / 1000.0}};
+  p.last_wall = g_get_monotonic_time();
+  p.last_cpu = thread_cpu_us();
+  p.longest_wall = p.longest_cpu = 0;
+  if (!p.source) p.source = g_timeout_add_full(G_PRIORITY_DEFAULT_IDLE, 2, beat, nullptr, nullptr);
+  return out;
+}
+
 gboolean read_line(GIOChannel* channel, GIOCondition condition, gpointer data) {
   auto* platform = static_cast<LinuxPlatform*>(data);
   gchar* line = nullptr;
@@ -53,7 +99,9 @@ gboolean read_line(GIOChannel* channel, GIOCondition condition, gpointer data) {
   }
   if (status == G_IO_STATUS_NORMAL && line) {
     Json request = Json::parse(line, nullptr, false);
-    if (request.is_object() && request.contains("body") && request["body"].is_string()) {
+    if (request.is_object() && request.contains("stall") && request["stall"].is_string()) {
+      answer({{"id", request.value("id", Json(nullptr))}, {"ok", true}, {"value", stall(request["stall"])}});
+    } else if (request.is_object() && request.contains("body") && request["body"].is_string()) {
       std::string body = request["body"];
       webkit_web_view_call_async_javascript_function(platform->web_view(), body.c_str(), -1, nullptr, nullptr, nullptr,
                                                      nullptr, finished,

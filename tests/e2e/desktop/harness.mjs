@@ -180,6 +180,18 @@ export async function startHost(desktop, { env = {}, waitForPage = true } = {}) 
         child.stdin.write(JSON.stringify({ id, body }) + '\n');
       });
     },
+    /**
+     * The host's UI-thread stall probe: 'start' begins timing, 'read' resolves the longest gap
+     * between two of its 2 ms beats since then, `{ wall, cpu }` in ms (cpu: the UI thread's own
+     * processor time, which a busy machine does not lengthen), and starts again.
+     */
+    stall(what) {
+      const id = nextId++;
+      return new Promise((resolve, reject) => {
+        pending.set(id, { resolve, reject });
+        child.stdin.write(JSON.stringify({ id, stall: what }) + '\n');
+      });
+    },
     /** Invokes a bridge command as the page would; resolves {ok, value} or {ok: false, error}. */
     invoke(command, args) {
       return host.evaluate(
