@@ -15,6 +15,14 @@ std::string content_type_for(std::string_view path) {
   return "application/octet-stream";
 }
 
+ServedFile not_found_page() {
+  return {std::string("<!doctype html>\n<html lang=\"zh-CN\">\n<head>\n<meta charset=\"UTF-8\" />\n"
+                      "<meta http-equiv=\"Content-Security-Policy\" content=\"") +
+              kPagePolicy +
+              "\" />\n<title>找不到页面</title>\n</head>\n<body>\n<p>找不到这个页面。</p>\n</body>\n</html>\n",
+          content_type_for(".html")};
+}
+
 std::optional<ServedFile> serve_page_file(std::string_view path, std::span<const PageFile> files) {
   if (path.empty() || path == "/") path = "/index.html";
   for (const PageFile& f : files) {

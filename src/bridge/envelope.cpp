@@ -1,5 +1,6 @@
 #include "bridge/envelope.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <utility>
 
@@ -87,7 +88,7 @@ int hex_value(char c) {
 }
 
 // The code unit of a \uXXXX escape starting at `at`, or -1.
-int escaped_unit(const std::string& text, std::size_t at) {
+int escaped_unit(std::string_view text, std::size_t at) {
   if (at + 6 > text.size() || text[at] != '\\' || text[at + 1] != 'u') return -1;
   int unit = 0;
   for (std::size_t i = at + 2; i < at + 6; ++i) {
@@ -186,7 +187,80 @@ Error not_unicode_text(const std::string& message, const Error& strict) {
   return strict;
 }
 
+// The character a one-letter escape stands for, or 0.
+char unescaped(char letter) {
+  switch (letter) {
+    case '"':
+    case '\\':
+    case '/':
+      return letter;
+    case 'b':
+      return '\b';
+    case 'f':
+      return '\f';
+    case 'n':
+      return '\n';
+    case 'r':
+      return '\r';
+    case 't':
+      return '\t';
+    default:
+      return 0;
+  }
+}
+
+void append_utf8(std::string& out, std::uint32_t code) {
+  if (code < 0x80) {
+    out += static_cast<char>(code);
+  } else if (code < 0x800) {
+    out += static_cast<char>(0xC0 | (code >> 6));
+    out += static_cast<char>(0x80 | (code & 0x3F));
+  } else if (code < 0x10000) {  // lone surrogates too: their three-byte form is not UTF-8
+    out += static_cast<char>(0xE0 | (code >> 12));
+    out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (code & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | (code >> 18));
+    out += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
+    out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (code & 0x3F));
+  }
+}
+
 }  // namespace
+
+std::optional<std::string> message_from_json_literal(std::string_view literal, std::size_t limit) {
+  if (literal.size() < 2 || literal.front() != '"' || literal.back() != '"') return std::nullopt;
+  std::string_view text = literal.substr(1, literal.size() - 2);
+  std::string out;
+  out.reserve(std::min(text.size(), limit + 1));
+  for (std::size_t i = 0; i < text.size() && out.size() <= limit;) {
+    char c = text[i];
+    if (c == '"') return std::nullopt;
+    if (c != '\\') {
+      out += c;
+      ++i;
+      continue;
+    }
+    if (i + 1 >= text.size()) return std::nullopt;
+    if (char plain = unescaped(text[i + 1])) {
+      out += plain;
+      i += 2;
+      continue;
+    }
+    int unit = escaped_unit(text, i);
+    if (unit < 0) return std::nullopt;
+    i += 6;
+    int low = unit >= 0xD800 && unit <= 0xDBFF ? escaped_unit(text, i) : -1;
+    if (low >= 0xDC00 && low <= 0xDFFF) {
+      append_utf8(out, 0x10000 + ((unit - 0xD800) << 10) + (low - 0xDC00));
+      i += 6;
+    } else {
+      append_utf8(out, static_cast<std::uint32_t>(unit));
+    }
+  }
+  return out;
+}
 
 Result<BridgeCall> parse_envelope(const std::string& message) {
   if (message.size() > kMaxBridgeMessageBytes)

@@ -3,7 +3,9 @@
 // envelope out, {"ok": true, "value": ...} or {"ok": false, "error": "..."}.
 #include <cstddef>
 #include <functional>
+#include <optional>
 #include <string>
+#include <string_view>
 
 #include "host.h"
 #include "json.h"
@@ -17,6 +19,15 @@ namespace tafu {
 inline constexpr std::size_t kMaxBridgeMessageBytes = 16 * 1024 * 1024;
 inline constexpr int kMaxBridgeDepth = 64;
 inline constexpr std::size_t kMaxBridgeValues = 50000;
+
+// A message's text from the JSON string literal the web view writes for it. The web view's plain
+// conversion to UTF-8 ends the text at its first lone surrogate (and a C string at its first NUL);
+// the literal carries both as escapes. A lone surrogate becomes its three-byte form, which is not
+// UTF-8, so that parse_envelope can name the argument holding it. Decodes at most `limit` bytes and
+// one more: longer text is cut there, and parse_envelope refuses it by its length. nullopt when
+// `literal` is not a JSON string literal.
+std::optional<std::string> message_from_json_literal(std::string_view literal,
+                                                     std::size_t limit = kMaxBridgeMessageBytes);
 
 struct BridgeCall {
   std::string command;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <optional>
 
 #include "fake_platform.h"
 
@@ -173,6 +174,52 @@ TEST_F(EnvelopeTest, TextThatIsNotUnicodeNamesTheArgumentAndCommand) {
       R"({"command":"http_request","args":{"url":"http://a","method":"GET","headers":{"x":"\ud83d\ude00 \uffff"}}})");
   EXPECT_EQ(pair.at(0), R"({"ok":true,"value":{"ok":false,"status":0,"text":"","error":"http_err"}})")
       << "a surrogate pair and a noncharacter are text";
+}
+
+TEST(MessageFromJsonLiteral, DecodesTheWebViewsLiteralKeepingWhatUtf8Cannot) {
+  struct Case {
+    const char* name;
+    std::string literal;
+    std::optional<std::string> text;
+  } cases[] = {
+      {"plain text", R"("{\"command\":\"quit_app\"}")", R"({"command":"quit_app"})"},
+      {"one-letter escapes", R"("\\ \/ \b\f\n\r\t")", "\\ / \b\f\n\r\t"},
+      {"UTF-8 passes as it is", "\"塔芙 \xF0\x9F\x98\x80\"", "塔芙 \xF0\x9F\x98\x80"},
+      {"escaped characters", R"("\u00e9\u5854\ud83d\ude00")", "é塔\xF0\x9F\x98\x80"},
+      {"a NUL", R"("a\u0000b")", std::string("a\0b", 3)},
+      {"a lone high surrogate as its three bytes", R"("a\ud800b")",
+       "a\xED\xA0\x80"
+       "b"},
+      {"a lone low surrogate", R"("\uDC00")", "\xED\xB0\x80"},
+      {"a high surrogate before a letter escape", R"("\ud83d\n")", "\xED\xA0\xBD\n"},
+      {"empty", R"("")", ""},
+      {"no quotes", "abc", std::nullopt},
+      {"a lone quote", "\"", std::nullopt},
+      {"an unescaped quote inside", R"("a"b")", std::nullopt},
+      {"an unknown escape", R"("\x41")", std::nullopt},
+      {"a cut \\u escape", R"("\u12")", std::nullopt},
+      {"a backslash at the end", R"("a\")", std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(message_from_json_literal(c.literal), c.text);
+  }
+  EXPECT_EQ(message_from_json_literal("\"" + std::string(100, 'x') + "\"", 10), std::string(11, 'x'))
+      << "decoding stops one byte past the limit";
+}
+
+TEST_F(EnvelopeTest, ALoneSurrogateInTheWebViewsLiteralNamesTheArgumentAndCommand) {
+  // The page posted {"command":"write_secret","args":{"name":"aiApiKey","value":"a<U+D800>b"}} as raw text.
+  auto text = message_from_json_literal(
+      R"("{\"command\":\"write_secret\",\"args\":{\"name\":\"aiApiKey\",\"value\":\"a\ud800b\"}}")");
+  ASSERT_TRUE(text);
+  std::vector<std::string> got = answers(*text);
+  ASSERT_EQ(got.size(), 1u);
+  EXPECT_EQ(got[0], to_json_text(Json{{"ok", false},
+                                      {"error",
+                                       "invalid argument `value` for command write_secret: the text holds a lone "
+                                       "surrogate or invalid UTF-8"}}));
+  EXPECT_TRUE(secrets.values.empty());
 }
 
 TEST_F(EnvelopeTest, ParseKeepsTheCommandAndArgsAsSent) {

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <regex>
+
 namespace tafu {
 namespace {
 
@@ -33,6 +35,20 @@ TEST(PageFiles, UnknownPathsAreNotServed) {
     SCOPED_TRACE(path);
     EXPECT_FALSE(serve_page_file(path));
   }
+}
+
+TEST(PageFiles, TheStartPageAndTheNotFoundPageShareOnePolicy) {
+  std::string page = serve_page_file("/index.html")->body;
+  std::smatch meta;
+  ASSERT_TRUE(
+      std::regex_search(page, meta, std::regex(R"re(http-equiv="Content-Security-Policy"\s+content="([^"]*)")re")));
+  EXPECT_EQ(meta[1], kPagePolicy)
+      << "the start page's meta element must say what kPagePolicy says, which the host also sends as a header";
+
+  ServedFile missing = not_found_page();
+  EXPECT_EQ(missing.content_type, "text/html; charset=utf-8");
+  EXPECT_NE(missing.body.find("content=\"" + std::string(kPagePolicy) + "\""), std::string::npos);
+  EXPECT_EQ(missing.body.find("<script"), std::string::npos) << "the fixed document runs nothing";
 }
 
 TEST(PageFiles, CorruptDataIsNotServed) {

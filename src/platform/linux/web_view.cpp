@@ -1,8 +1,10 @@
 #include "platform/linux/web_view.h"
 
 #include <cstring>
+#include <string_view>
 
 #include "app_identity.h"
+#include "bridge/envelope.h"
 #include "page_files.h"
 #include "platform/linux/bridge_script.h"
 #include "platform/linux/linux_platform.h"
@@ -13,22 +15,30 @@ namespace {
 
 void serve_page_request(WebKitURISchemeRequest* request, gpointer) {
   const char* uri = webkit_uri_scheme_request_get_uri(request);
-  auto file = is_own_origin(uri) ? serve_page_file(webkit_uri_scheme_request_get_path(request)) : std::nullopt;
-  if (!file) {
+  if (!is_own_origin(uri)) {
     GError* error = g_error_new(G_IO_ERROR, G_IO_ERROR_NOT_FOUND, "not found: %s", uri);
     webkit_uri_scheme_request_finish_error(request, error);
     g_error_free(error);
     return;
   }
-  gsize size = file->body.size();
-  GInputStream* stream = g_memory_input_stream_new_from_data(g_memdup2(file->body.data(), size), size, g_free);
+  // An unknown path gets a fixed document of ours: the web view's own error page would show under
+  // the app's origin with no policy.
+  auto found = serve_page_file(webkit_uri_scheme_request_get_path(request));
+  ServedFile file = found ? std::move(*found) : not_found_page();
+  gsize size = file.body.size();
+  GInputStream* stream = g_memory_input_stream_new_from_data(g_memdup2(file.body.data(), size), size, g_free);
   WebKitURISchemeResponse* response = webkit_uri_scheme_response_new(stream, size);
-  webkit_uri_scheme_response_set_status(response, 200, "OK");
-  webkit_uri_scheme_response_set_content_type(response, file->content_type.c_str());
+  if (found)
+    webkit_uri_scheme_response_set_status(response, 200, "OK");
+  else
+    webkit_uri_scheme_response_set_status(response, 404, "Not Found");
+  webkit_uri_scheme_response_set_content_type(response, file.content_type.c_str());
   // fetch() sees no content type without the header itself.
   SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
-  soup_message_headers_append(headers, "Content-Type", file->content_type.c_str());
+  soup_message_headers_append(headers, "Content-Type", file.content_type.c_str());
   soup_message_headers_append(headers, "Cache-Control", "no-store");
+  if (file.content_type.starts_with("text/html"))
+    soup_message_headers_append(headers, "Content-Security-Policy", kPagePolicy);
   webkit_uri_scheme_response_set_http_headers(response, headers);
   webkit_uri_scheme_request_finish_with_response(request, response);
   g_object_unref(response);
@@ -78,14 +88,16 @@ void load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
 
 gboolean bridge_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply, gpointer data) {
   auto* platform = static_cast<LinuxPlatform*>(data);
-  // Answer only the app's own page, and only string messages.
-  if (!is_own_origin(webkit_web_view_get_uri(platform->web_view())) || !jsc_value_is_string(value)) {
+  // Answer only the app's page itself, and only string messages.
+  if (!is_app_page(webkit_web_view_get_uri(platform->web_view())) || !jsc_value_is_string(value)) {
     webkit_script_message_reply_return_error_message(reply, "bridge refused");
     return TRUE;
   }
-  char* text = jsc_value_to_string(value);
-  platform->handle_bridge_message(text, reply, jsc_value_get_context(value));
-  g_free(text);
+  // As a JSON literal: the plain conversion to UTF-8 ends the text at a lone surrogate or a NUL.
+  char* literal = jsc_value_to_json(value, 0);
+  std::optional<std::string> text = literal ? message_from_json_literal(literal) : std::nullopt;
+  g_free(literal);
+  platform->handle_bridge_message(text ? *text : std::string(), reply, jsc_value_get_context(value));
   return TRUE;
 }
 
@@ -94,6 +106,13 @@ gboolean bridge_message(WebKitUserContentManager*, JSCValue* value, WebKitScript
 bool is_own_origin(const char* uri) {
   static const std::string prefix = std::string(kPageOrigin) + "/";
   return uri && std::strncmp(uri, prefix.c_str(), prefix.size()) == 0;
+}
+
+bool is_app_page(const char* uri) {
+  if (!is_own_origin(uri)) return false;
+  std::string_view path(uri + std::strlen(kPageOrigin));
+  path = path.substr(0, path.find_first_of("?#"));
+  return path == "/" || path == "/index.html";
 }
 
 std::string profile_directory() {
@@ -118,7 +137,7 @@ WebKitWebView* create_web_view(LinuxPlatform& platform) {
   webkit_security_manager_register_uri_scheme_as_cors_enabled(security, kPageScheme);
 
   WebKitUserContentManager* content = webkit_user_content_manager_new();
-  const char* own_pages[] = {"tafu://app/*", nullptr};
+  const char* own_pages[] = {"tafu://app/index.html", "tafu://app/", nullptr};
   WebKitUserScript* script = webkit_user_script_new(kBridgeScript, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
                                                     WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, own_pages, nullptr);
   webkit_user_content_manager_add_script(content, script);

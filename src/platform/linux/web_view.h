@@ -16,5 +16,7 @@ WebKitWebView* create_web_view(LinuxPlatform& platform);
 
 // True when `uri` belongs to the app's own origin.
 bool is_own_origin(const char* uri);
+// True when `uri` is the app's page itself (the start page, or the origin's root that serves it).
+bool is_app_page(const char* uri);
 
 }  // namespace tafu

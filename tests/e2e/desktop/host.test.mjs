@@ -222,6 +222,20 @@ describe('saved state', () => {
     const lone = await host.invoke('write_secret', { name: 'aiApiKey', value: 'a\ud800' });
     assert.equal(lone.ok, false);
     assert.match(lone.error, /`value` for command write_secret/);
+    // Raw, the lone surrogate stands in the message's own text rather than as a JSON escape.
+    for (const unit of ['\\ud800', '\\udfff']) {
+      const raw = await post(
+        `() => '{"command":"write_secret","args":{"name":"aiApiKey","value":"a' + '${unit}' + 'b"}}'`,
+      );
+      assert.deepEqual(
+        raw,
+        {
+          ok: false,
+          error: 'invalid argument `value` for command write_secret: the text holds a lone surrogate or invalid UTF-8',
+        },
+        `a raw lone ${unit} is named`,
+      );
+    }
     const big = await host.invoke('write_secret', { name: 'aiApiKey', value: 'k'.repeat(1024 * 1024) });
     assert.equal(big.error, 'invalid argument `value` for command write_secret: longer than 65536 bytes');
     const nul = await host.invoke('write_secret', { name: 'aiApiKey', value: 'sk-\u0000rest' });
@@ -266,6 +280,63 @@ describe('saved state', () => {
       'deleting one secret keeps the other',
     );
     await host.stop();
+  });
+});
+
+describe('unknown app paths', () => {
+  let desktop, host;
+  before(async () => {
+    desktop = await startDesktop();
+    host = await startHost(desktop);
+  });
+  after(async () => {
+    await host?.stop();
+    await desktop?.stop();
+  });
+
+  test('show a fixed document under the page policy, where the bridge answers nothing', async () => {
+    await host.evaluate("location.href = 'tafu://app/missing<img src=x onerror=alert(1)>.html'; return null");
+    await waitFor(
+      () => host.evaluate("return document.readyState === 'complete' && location.pathname.startsWith('/missing')"),
+      'the unknown path to load',
+    );
+    const page = await host.evaluate(`
+      const response = await fetch(location.href);
+      return {
+        text: document.body.textContent.trim(),
+        images: document.images.length,
+        status: response.status,
+        policy: response.headers.get('content-security-policy'),
+        bridge: typeof window.__TAFU_BRIDGE__,
+      };`);
+    assert.equal(page.text, '找不到这个页面。', 'the fixed document, nothing of the path in it');
+    assert.equal(page.images, 0);
+    assert.equal(page.status, 404);
+    assert.match(page.policy ?? '', /^default-src 'self'; script-src 'self';.*object-src 'none'/, 'the page policy');
+    assert.equal(page.bridge, 'undefined', 'no bridge script in it');
+
+    const blocked = await host.evaluate(`
+      const script = document.createElement('script');
+      script.textContent = 'window.__ran = true';
+      document.body.append(script);
+      return window.__ran === true;`);
+    assert.equal(blocked, false, 'the policy holds: inline script does not run');
+
+    const raw = await host.evaluate(`
+      try {
+        return { answer: await window.webkit.messageHandlers.tafuBridge.postMessage(
+          JSON.stringify({ command: 'read_secret', args: { name: 'aiApiKey' } })) };
+      } catch (e) {
+        return { refused: String(e && e.message) };
+      }`);
+    assert.deepEqual(raw, { refused: 'bridge refused' }, 'a raw post from it gets no answer');
+
+    await host.evaluate("location.href = 'tafu://app/index.html'; return null");
+    await waitFor(
+      () => host.evaluate("return document.readyState === 'complete' && !!window.__TAFU_BRIDGE__"),
+      'the app page again',
+    );
+    assert.deepEqual(await host.invoke('set_window_perch', { enabled: false }), { ok: true, value: null });
   });
 });
 
