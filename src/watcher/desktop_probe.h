@@ -37,8 +37,10 @@ class PointerProbe : public OverlayProbe {
   virtual std::optional<PointerSample> pointer() = 0;
   // Whether wait_for_motion() tells of pointer motion; a probe that cannot is polled instead.
   virtual bool reports_motion() const { return false; }
-  // Blocks until the pointer may have moved (kEvent) or `stop` is requested (kStop).
-  virtual Wake wait_for_motion(std::stop_token) { return Wake::kStop; }
+  // Blocks until the pointer moved (kEvent), `timeout` passed (kTimeout) or `stop` is requested
+  // (kStop). Warps of the pointer (XWarpPointer, as some programs and tools do) report no motion: the
+  // timeout is when the watcher looks anyway.
+  virtual Wake wait_for_motion(std::chrono::milliseconds, std::stop_token) { return Wake::kStop; }
 };
 
 class KeyProbe {

@@ -14,9 +14,11 @@ void run_watcher_loop(Clock& clock, std::chrono::milliseconds period, std::stop_
 
 void run_event_loop(Clock& clock, std::chrono::milliseconds frame, std::stop_token stop,
                     const std::function<Wake()>& wait, const std::function<void()>& cycle) {
-  while (wait() == Wake::kEvent) {
+  for (;;) {
+    Wake wake = wait();
+    if (wake == Wake::kStop) return;
     cycle();
-    if (!clock.sleep_for(frame, stop)) return;
+    if (wake == Wake::kEvent && !clock.sleep_for(frame, stop)) return;
   }
 }
 
@@ -55,7 +57,8 @@ DesktopWatcher::DesktopWatcher(Platform& platform, const AppState& state, Deskto
     HitTestCycle cycle(platform, *probe, hidden);
     if (!probe->reports_motion()) return run_watcher_loop(clock, kHitTestPeriod, stop, [&cycle] { cycle.run(); });
     run_event_loop(
-        clock, kMotionFrame, stop, [&probe, stop] { return probe->wait_for_motion(stop); }, [&cycle] { cycle.run(); });
+        clock, kMotionFrame, stop, [&probe, stop] { return probe->wait_for_motion(kWarpLook, stop); },
+        [&cycle] { cycle.run(); });
   });
   threads_.emplace_back([&platform, &clock, hidden, perch, own_pid, make = probes.foreground](std::stop_token stop) {
     auto probe = make ? make() : nullptr;

@@ -22,7 +22,8 @@ void run_watcher_loop(Clock& clock, std::chrono::milliseconds period, std::stop_
                       const std::function<void()>& cycle);
 
 // Waits for an event, runs `cycle`, then lets one `frame` pass before waiting again, so that a burst
-// of events costs one cycle a frame and a quiet desktop costs none. Ends when `wait` says stop.
+// of events costs one cycle a frame. A wait that times out runs a cycle too (the slow look for what
+// sends no events). Ends when `wait` says stop.
 void run_event_loop(Clock& clock, std::chrono::milliseconds frame, std::stop_token stop,
                     const std::function<Wake()>& wait, const std::function<void()>& cycle);
 

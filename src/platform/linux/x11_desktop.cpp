@@ -86,7 +86,8 @@ std::optional<OverlayPlacement> read_overlay(const Connection& x, const OverlayH
 
 // XInput 2 raw motion on the root window reaches this client wherever the pointer is and whoever
 // holds a grab, so the watcher sleeps while the cursor rests instead of asking the server 20 times a
-// second; without XInput 2 it is polled.
+// second (only a few slow looks remain, for warps, which make no raw motion); without XInput 2 it is
+// polled.
 class X11PointerProbe : public PointerProbe {
  public:
   explicit X11PointerProbe(OverlayHandle overlay) : overlay_(std::move(overlay)) {
@@ -115,10 +116,10 @@ class X11PointerProbe : public PointerProbe {
   std::optional<OverlayPlacement> overlay() override { return read_overlay(x_, overlay_); }
 
   bool reports_motion() const override { return events_; }
-  Wake wait_for_motion(std::stop_token stop) override {
+  Wake wait_for_motion(std::chrono::milliseconds timeout, std::stop_token stop) override {
     Display* display = x_.get();
     // Raw events carry no position (the cycle asks for it once); their data need not be read.
-    return wait_for_events(display, stop, -1, [this](XEvent& event) {
+    return wait_for_events(display, stop, static_cast<int>(timeout.count()), [this](XEvent& event) {
       return event.xcookie.type == GenericEvent && event.xcookie.extension == xi_opcode_ &&
              event.xcookie.evtype == XI_RawMotion;
     });
