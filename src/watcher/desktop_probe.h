@@ -28,10 +28,19 @@ struct PointerSample {
   bool button_held = false;  // the left or the right button is down
 };
 
+// Why a wait for desktop events ended.
+enum class Wake { kEvent, kTimeout, kStop };
+
 class PointerProbe : public OverlayProbe {
  public:
   // nullopt when the cursor cannot be read.
   virtual std::optional<PointerSample> pointer() = 0;
+  // Whether wait_for_motion() tells of pointer motion; a probe that cannot is polled instead.
+  virtual bool reports_motion() const { return false; }
+  // Blocks until the pointer moved (kEvent), `timeout` passed (kTimeout) or `stop` is requested
+  // (kStop). Warps of the pointer (XWarpPointer, as some programs and tools do) report no motion: the
+  // timeout is when the watcher looks anyway.
+  virtual Wake wait_for_motion(std::chrono::milliseconds, std::stop_token) { return Wake::kStop; }
 };
 
 class KeyProbe {
@@ -43,6 +52,11 @@ class KeyProbe {
   // Reads and drops whatever arrived since the previous call, so that nothing piles up unread
   // while no one is to be told of keys.
   virtual void drop_keys() = 0;
+  // Whether wait_for_key() tells of typing; a probe that cannot is polled instead.
+  virtual bool reports_keys() const { return false; }
+  // Blocks until a typing key went down (kEvent; take_key_pressed() then answers true) or `stop` is
+  // requested (kStop).
+  virtual Wake wait_for_key(std::stop_token) { return Wake::kStop; }
 };
 
 struct ForegroundWindow {
@@ -55,6 +69,11 @@ class ForegroundProbe : public OverlayProbe {
  public:
   // nullopt when no window is in front.
   virtual std::optional<ForegroundWindow> foreground() = 0;
+  // Whether wait_for_change() tells of changes; a probe that cannot is polled instead.
+  virtual bool reports_changes() const { return false; }
+  // Blocks until another window came to the front or the one in front (as of the last foreground()
+  // call) moved, changed size or was minimized (kEvent), `timeout` passed, or `stop` is requested.
+  virtual Wake wait_for_change(std::chrono::milliseconds, std::stop_token) { return Wake::kStop; }
 };
 
 class Clock {

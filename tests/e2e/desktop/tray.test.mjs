@@ -21,8 +21,8 @@ describe('tray icon and menu', () => {
       const log = (window.__tray = { actions: [], hits: 0, keys: 0 });
       window.__tafuWinHitTest = () => { log.hits++; };
       window.__tafuOnGlobalKey = () => { log.keys++; };
-      // These tests watch what the host does on its own: the page's click-through decisions stay out.
-      if (window.tafuDesktop) window.tafuDesktop.setIgnoreMouse = () => {};
+      // These tests watch what the host does on its own: the page's input region stays out.
+      if (window.tafuDesktop) window.tafuDesktop.setIgnoreMouse = window.tafuDesktop.setInputRegion = () => {};
       window.__TAFU_BRIDGE__.listen('tafu:tray-action', (e) => log.actions.push(e.payload));
     `);
   });
