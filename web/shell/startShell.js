@@ -23,6 +23,7 @@ import { callFeature } from './features.js';
 import { WardrobePanel } from './WardrobePanel.js';
 import { JumpRopeBar } from './JumpRopeBar.js';
 import { TypingCompanion } from './TypingCompanion.js';
+import { SettingsPanel } from './SettingsPanel.js';
 
 const IDLE_CHAT_EVERY_MS = 120000;
 const IDLE_CHAT_CHANCE = 0.25;
@@ -142,6 +143,8 @@ export function startShell({ win, TafuPet, storage = null, random = Math.random 
   app.wardrobe = new WardrobePanel(app);
   app.wardrobe.build();
   app.wardrobe.start();
+  app.settings = new SettingsPanel(app);
+  app.settings.build();
   app.jumpRope = new JumpRopeBar(app);
   app.jumpRope.build();
   app.typing = new TypingCompanion(app);
