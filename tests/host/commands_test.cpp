@@ -41,9 +41,15 @@ class RecordingServices : public Services {
     url == "https://good" ? done(Ok{}) : done(Error{self_update_failure_text()});
     return Ok{};
   }
+  Json autostart_state() override { return Json{{"enabled", autostart}, {"error", ""}}; }
+  Json set_autostart(bool enabled) override {
+    autostart = enabled;
+    return autostart_state();
+  }
   HttpRequest last_http;
   std::string last_user;
   int picks = 0;
+  bool autostart = false;
 };
 
 class CommandsTest : public ::testing::Test {
@@ -98,6 +104,8 @@ TEST_F(CommandsTest, RejectsBadArgumentsNamingArgumentAndCommand) {
       {"url as null", "perform_self_update", {{"url", nullptr}}, "url"},
       {"name as number", "read_secret", {{"name", 3}}, "name"},
       {"value missing", "write_secret", {{"name", "aiApiKey"}}, "value"},
+      {"autostart enabled as number", "set_autostart", {{"enabled", 1}}, "enabled"},
+      {"autostart enabled missing", "set_autostart", Json::object(), "enabled"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -109,6 +117,7 @@ TEST_F(CommandsTest, RejectsBadArgumentsNamingArgumentAndCommand) {
   EXPECT_EQ(platform.click_through_calls, 0) << "a rejected command must change nothing";
   EXPECT_FALSE(host.state.perch_enabled->load());
   EXPECT_TRUE(secrets.values.empty());
+  EXPECT_FALSE(services.autostart);
 }
 
 TEST_F(CommandsTest, UnknownAndMiscasedCommandsReject) {
@@ -135,6 +144,12 @@ TEST_F(CommandsTest, WindowCommandsTakeEffectAndResolveNull) {
 
   EXPECT_TRUE(run("quit_app", Json::object()).resolved);
   EXPECT_EQ(platform.quit_status, 0);
+}
+
+TEST_F(CommandsTest, AutostartCommandsAnswerWithTheEntrysState) {
+  EXPECT_EQ(run("get_autostart", Json::object()).value.dump(), R"({"enabled":false,"error":""})");
+  EXPECT_EQ(run("set_autostart", {{"enabled", true}}).value.dump(), R"({"enabled":true,"error":""})");
+  EXPECT_EQ(run("get_autostart", nullptr).value.dump(), R"({"enabled":true,"error":""})");
 }
 
 TEST_F(CommandsTest, HttpRequestPassesArgumentsAndIgnoresExtraMembers) {
