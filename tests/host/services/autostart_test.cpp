@@ -112,26 +112,26 @@ TEST_F(AutostartTest, AnEntryMarkedHiddenCountsAsOff) {
   EXPECT_EQ(read_autostart(place)["enabled"], false);
 }
 
-TEST_F(AutostartTest, AFolderThatCannotBeWrittenGivesAChineseLineAndStaysOff) {
-  auto refused = [](const AutostartPlace& at) {
-    Json answer = write_autostart(at, true);
-    EXPECT_EQ(answer["enabled"], false);
-    std::string error = answer["error"];
-    EXPECT_NE(error.find("开机自启动保持关闭"), std::string::npos) << error;
-    EXPECT_NE(error.find(at.folder), std::string::npos) << error;
-  };
-  {
-    SCOPED_TRACE("a file where a parent folder should be");
-    std::ofstream(root / "config") << "not a folder";
-    refused({(root / "config" / "autostart").string(), "/x"});
-    fs::remove(root / "config");
-  }
+// The failure a folder that cannot be written must give: off, and a Chinese line naming the folder.
+void ExpectRefused(const AutostartPlace& at) {
+  Json answer = write_autostart(at, true);
+  EXPECT_EQ(answer["enabled"], false);
+  std::string error = answer["error"];
+  EXPECT_NE(error.find("开机自启动保持关闭"), std::string::npos) << error;
+  EXPECT_NE(error.find(at.folder), std::string::npos) << error;
+}
+
+TEST_F(AutostartTest, AFileWhereAFolderShouldBeGivesAChineseLineAndStaysOff) {
+  std::ofstream(root / "config") << "not a folder";
+  ExpectRefused(place);
+}
+
+TEST_F(AutostartTest, AReadOnlyFolderGivesAChineseLineAndLeavesNoTemporaryFile) {
   if (::geteuid() == 0) GTEST_SKIP() << "root writes into read-only folders";
-  SCOPED_TRACE("a read-only folder");
   fs::create_directories(place.folder);
   fs::permissions(place.folder, fs::perms::owner_read | fs::perms::owner_exec);
-  refused(place);
-  EXPECT_TRUE(names().empty()) << "no temporary file is left";
+  ExpectRefused(place);
+  EXPECT_TRUE(names().empty());
 }
 
 TEST_F(AutostartTest, NoHomeOrAControlCharacterInThePathRefuses) {
