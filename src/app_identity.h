@@ -10,6 +10,9 @@ inline constexpr const char* kCompany = "harbornine";
 inline constexpr const char* kPackageName = "tafu-pet";
 inline constexpr const char* kDescription = "塔芙 Tafu · Harbor Nine Desktop Pet";
 inline constexpr const char* kWindowLabel = "main";
+// The desktop-file id: the menu entry is <id>.desktop, and so is the entry that starts the pet with
+// the desktop, so that desktops treat the two as one application.
+inline constexpr const char* kDesktopFileId = kAppId;
 inline constexpr const char* kWindowTitle = "塔芙 Tafu";
 inline constexpr int kInitialWidth = 1280;
 inline constexpr int kInitialHeight = 720;

@@ -198,6 +198,15 @@ void write_secret(Host& host, Args& args, CommandReply& reply) {
   });
 }
 
+// A small file in the user's autostart folder: answered at once with the folder's real state.
+void get_autostart(Host& host, Args&, CommandReply& reply) { reply.resolve(host.services.autostart_state()); }
+
+void set_autostart(Host& host, Args& args, CommandReply& reply) {
+  auto enabled = args.boolean("enabled");
+  if (!enabled) return reply.reject(args.error());
+  reply.resolve(host.services.set_autostart(*enabled));
+}
+
 const std::unordered_map<std::string, Handler>& handlers() {
   static const std::unordered_map<std::string, Handler> table = {
       {"set_ignore_mouse", set_ignore_mouse},
@@ -210,6 +219,8 @@ const std::unordered_map<std::string, Handler>& handlers() {
       {"quit_app", quit_app},
       {"read_secret", read_secret},
       {"write_secret", write_secret},
+      {"get_autostart", get_autostart},
+      {"set_autostart", set_autostart},
   };
   return table;
 }

@@ -148,4 +148,8 @@ VoidResult NativeServices::perform_self_update(std::string url, std::function<vo
   });
 }
 
+Json NativeServices::autostart_state() { return read_autostart(shared_->settings.autostart); }
+
+Json NativeServices::set_autostart(bool enabled) { return write_autostart(shared_->settings.autostart, enabled); }
+
 }  // namespace tafu

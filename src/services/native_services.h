@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/platform.h"
+#include "services/autostart.h"
 #include "services/file_feeding.h"
 #include "services/http_transport.h"
 #include "services/process_runner.h"
@@ -19,6 +20,7 @@ namespace tafu {
 struct ServiceSettings {
   std::string caldav_base;
   UpdateSettings update;
+  AutostartPlace autostart;  // no folder: the entry cannot be set
 };
 
 // The build's settings, downloads into the user's temporary folder.
@@ -38,6 +40,8 @@ class NativeServices : public Services {
   VoidResult sync_feishu_caldav(std::string user, std::string pass, JsonDone done) override;
   VoidResult pick_files_to_eat() override;
   VoidResult perform_self_update(std::string url, std::function<void(VoidResult)> done) override;
+  Json autostart_state() override;
+  Json set_autostart(bool enabled) override;
   // Files dropped on the window: the same flow as picking, without the file dialog.
   VoidResult feed_dropped(std::vector<std::string> paths);
 

@@ -34,6 +34,10 @@ class Services {
   virtual VoidResult pick_files_to_eat() = 0;
   // Ok once the verified installer was started (the host then exits); otherwise the failure text.
   virtual VoidResult perform_self_update(std::string url, std::function<void(VoidResult)> done) = 0;
+  // The entry that starts the pet with the desktop, as {enabled, error}: quick local file work,
+  // answered at once. Setting answers with the state the folder holds afterwards.
+  virtual Json autostart_state() = 0;
+  virtual Json set_autostart(bool enabled) = 0;
 };
 
 // The failure records each service answers with when it cannot run at all.
@@ -57,6 +61,8 @@ class UnavailableServices : public Services {
     done(Error{self_update_failure_text()});
     return Ok{};
   }
+  Json autostart_state() override { return Json{{"enabled", false}, {"error", ""}}; }
+  Json set_autostart(bool) override { return Json{{"enabled", false}, {"error", "开机自启动在这里不可用。"}}; }
 };
 
 }  // namespace tafu

@@ -41,9 +41,15 @@ class RecordingServices : public Services {
     url == "https://good" ? done(Ok{}) : done(Error{self_update_failure_text()});
     return Ok{};
   }
+  Json autostart_state() override { return Json{{"enabled", autostart}, {"error", ""}}; }
+  Json set_autostart(bool enabled) override {
+    autostart = enabled;
+    return autostart_state();
+  }
   HttpRequest last_http;
   std::string last_user;
   int picks = 0;
+  bool autostart = false;
 };
 
 class CommandsTest : public ::testing::Test {
@@ -104,6 +110,8 @@ TEST_F(CommandsTest, RejectsBadArgumentsNamingArgumentAndCommand) {
       {"url as null", "perform_self_update", {{"url", nullptr}}, "url"},
       {"name as number", "read_secret", {{"name", 3}}, "name"},
       {"value missing", "write_secret", {{"name", "aiApiKey"}}, "value"},
+      {"autostart enabled as number", "set_autostart", {{"enabled", 1}}, "enabled"},
+      {"autostart enabled missing", "set_autostart", Json::object(), "enabled"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -116,6 +124,7 @@ TEST_F(CommandsTest, RejectsBadArgumentsNamingArgumentAndCommand) {
   EXPECT_FALSE(platform.input_region) << "a rejected region must change nothing";
   EXPECT_FALSE(host.state.perch_enabled->load());
   EXPECT_TRUE(secrets.values.empty());
+  EXPECT_FALSE(services.autostart);
 }
 
 TEST_F(CommandsTest, UnknownAndMiscasedCommandsReject) {
@@ -160,6 +169,12 @@ TEST_F(CommandsTest, InputRegionTakesRectanglesDropsEmptyOnesAndHoldsHugeValues)
 
   EXPECT_TRUE(run("set_ignore_mouse", {{"ignore", false}}).resolved);
   EXPECT_FALSE(platform.input_region) << "set_ignore_mouse still works, and replaces the region";
+}
+
+TEST_F(CommandsTest, AutostartCommandsAnswerWithTheEntrysState) {
+  EXPECT_EQ(run("get_autostart", Json::object()).value.dump(), R"({"enabled":false,"error":""})");
+  EXPECT_EQ(run("set_autostart", {{"enabled", true}}).value.dump(), R"({"enabled":true,"error":""})");
+  EXPECT_EQ(run("get_autostart", nullptr).value.dump(), R"({"enabled":true,"error":""})");
 }
 
 TEST_F(CommandsTest, HttpRequestPassesArgumentsAndIgnoresExtraMembers) {

@@ -109,6 +109,8 @@ export class PanelManager {
         el.classList.toggle('hidden', !open);
         if (open) this.positionPanelBesidePet(el);
         else this.applyCloseEffects(panel.id);
+        // A panel is another overlay: the relax guide and the party end without a word.
+        if (open) this.stopCardFeatures();
         this.setDockLit(panel, open);
       } else {
         el.classList.add('hidden');
@@ -117,6 +119,11 @@ export class PanelManager {
       }
     }
     this.app.updateDockVisibility();
+  }
+
+  stopCardFeatures() {
+    callFeature(this.app.features, 'stopRelaxGuide', true);
+    callFeature(this.app.features, 'stopBirthdayParty', true);
   }
 
   /** Opens a panel unless it is open already (the fallback of features that open their own panel). */

@@ -23,6 +23,8 @@ import { callFeature } from './features.js';
 import { WardrobePanel } from './WardrobePanel.js';
 import { JumpRopeBar } from './JumpRopeBar.js';
 import { TypingCompanion } from './TypingCompanion.js';
+import { SettingsPanel } from './SettingsPanel.js';
+import { startDayRhythm } from './day-rhythm.js';
 
 const IDLE_CHAT_EVERY_MS = 120000;
 const IDLE_CHAT_CHANCE = 0.25;
@@ -41,6 +43,7 @@ export function startShell({ win, TafuPet, storage = null, random = Math.random 
     setTimeout: (fn, ms) => win.setTimeout(fn, ms),
     clearTimeout: (id) => win.clearTimeout(id),
     setInterval: (fn, ms) => win.setInterval(fn, ms),
+    clearInterval: (id) => win.clearInterval(id),
   };
 
   const app = {
@@ -144,6 +147,9 @@ export function startShell({ win, TafuPet, storage = null, random = Math.random 
   app.wardrobe = new WardrobePanel(app);
   app.wardrobe.build();
   app.wardrobe.start();
+  app.settings = new SettingsPanel(app);
+  app.settings.build();
+  app.day = startDayRhythm(app);
   app.jumpRope = new JumpRopeBar(app);
   app.jumpRope.build();
   app.typing = new TypingCompanion(app);

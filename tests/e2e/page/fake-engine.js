@@ -51,6 +51,32 @@
     playBoing(intensity) {
       this.played.push(['boing', intensity]);
     }
+    playBreathChime(phase) {
+      this.played.push(['breathChime', phase]);
+    }
+    playBlowCandle() {
+      this.played.push(['blowCandle']);
+    }
+    startAmbient(type, volume) {
+      this.ambient = type;
+      this.played.push(['startAmbient', type, volume]);
+    }
+    stopAmbient() {
+      this.ambient = null;
+      this.played.push(['stopAmbient']);
+    }
+    setAmbientVolume(volume) {
+      this.played.push(['ambientVolume', volume]);
+    }
+    // The song is driven by the test: song.onNote(note, phrase), song.onEnd().
+    playBirthdaySong(onNote, onEnd) {
+      this.song = { onNote, onEnd };
+      this.played.push(['birthdaySong']);
+    }
+    stopBirthdaySong() {
+      this.song = null;
+      this.played.push(['stopBirthdaySong']);
+    }
   }
 
   class TafuPet {
@@ -96,6 +122,11 @@
       this.eatAnimTimer = 0;
       this.inkBlots = [];
       this.confetti = [];
+      this.breathActive = false;
+      this.breathTargetScale = 1.0;
+      this.birthdayHatOverride = false;
+      this.birthdayCakeActive = false;
+      this.birthdayCandlesLit = true;
       this.jr = { active: false, state: 'idle' };
       this.mouseX = innerWidth * 0.5 + 100;
       this.mouseY = innerHeight - 184;
@@ -175,6 +206,15 @@
       this.jr.active = false;
       this.jr.state = 'idle';
       this.note('stopJumpRope');
+    }
+    burstBirthdayConfetti() {
+      this.note('burstBirthdayConfetti');
+    }
+    spawnMusicNote() {
+      this.note('spawnMusicNote');
+    }
+    spawnCandleSmoke() {
+      this.note('spawnCandleSmoke');
     }
     isWindowPeeking() {
       return false;

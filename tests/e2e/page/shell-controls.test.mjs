@@ -285,21 +285,12 @@ test('dock icons: the picker adds and removes, but never the last one', async ()
       s.page.evaluate(() => [...document.querySelectorAll('#dock-bar .dock-btn:not(.hidden)')].map((b) => b.id));
     assert.deepEqual(await shownDock(), ['btn-settings']);
     await menuChoose(s, 'toggle-settings');
-    // The picker's chips belong to the settings panel, whose content arrives later; make three as it will.
-    await s.page.evaluate(() => {
-      const body = document.querySelector('#panel-settings .panel-body');
-      for (const [id, label] of [
-        ['chat', '聊天'],
-        ['noise', '音乐'],
-        ['settings', '设置'],
-      ]) {
-        const chip = document.createElement('button');
-        chip.className = 'chip';
-        chip.dataset.pickDock = id;
-        chip.textContent = label;
-        body.appendChild(chip);
-      }
-    });
+    // The picker sits in its accordion of the settings panel.
+    await s.page.click('#panel-settings summary:has-text("快捷图标（悬浮栏）")');
+    assert.deepEqual(
+      await s.page.evaluate(() => [...document.querySelectorAll('#dock-icon-picker .chip')].map((c) => c.textContent)),
+      ['聊天', '语音', '固定', '衣橱', '助手', '占卜', '放松', '音乐', '设置'],
+    );
     const before = await s.storedState();
     await s.page.click('[data-pick-dock="settings"]');
     assert.equal(await s.bubble(), '至少保留 1 个快捷图标哦～');

@@ -89,6 +89,7 @@ function seedStorage(text) {
  * @param {boolean} [o.holdSecretReads] keep "read_secret" pending until window.__releaseSecretReads()
  * @param {{width:number,height:number}} [o.viewport]
  * @param {boolean} [o.realEngine] run the real engine instead of the recording stand-in
+ * @param {number} [o.clockStart] the fake clock's start (default Monday 2 March 2026, 10:00 local)
  */
 export async function openShell({
   stored = { hasUnboxed: true },
@@ -97,6 +98,7 @@ export async function openShell({
   holdSecretReads = false,
   viewport = { width: 1280, height: 800 },
   realEngine = false,
+  clockStart = CLOCK_START,
 } = {}) {
   const server = await serve(realEngine ? buildPage() : shellPageDir());
   const browser = await launchBrowser();
@@ -105,8 +107,8 @@ export async function openShell({
   await context.addInitScript(seedStorage, text);
   if (bridge) await context.addInitScript(installFakeBridge, { secrets, holdSecretReads });
   if (realEngine) await context.addInitScript(keepRealPet);
-  await context.clock.install({ time: CLOCK_START });
-  await context.clock.pauseAt(CLOCK_START + 10);
+  await context.clock.install({ time: clockStart });
+  await context.clock.pauseAt(clockStart + 10);
   const page = await context.newPage();
   const errors = [];
   page.on('pageerror', (e) => errors.push(e));

@@ -184,13 +184,8 @@ test('daily outfit waits 1.2 s after start, and never runs with the switch off',
 test('the daily switch: on dresses and announces at once, off keeps the outfit and says so', async () => {
   const s = await session({ accessories: { mustache: true } });
   try {
-    // The settings panel owns the switch; a bare one stands in for it here.
-    await s.page.evaluate(() => {
-      const box = document.createElement('input');
-      box.type = 'checkbox';
-      box.id = 'chk-daily-outfit';
-      document.querySelector('#panel-settings .panel-body').appendChild(box);
-    });
+    // The switch sits in the settings panel's behaviour section.
+    assert.equal(await s.page.evaluate(() => document.getElementById('chk-daily-outfit').checked), false);
     await s.page.evaluate(() => document.getElementById('chk-daily-outfit').click());
     let stored = JSON.parse(await s.storedState());
     assert.equal(stored.dailyRandomOutfit, true);

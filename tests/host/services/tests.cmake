@@ -1,5 +1,6 @@
 # Native services: algorithms against fakes (unit), the real parts against real local servers.
 list(APPEND TAFU_UNIT_TEST_SOURCES
+  services/autostart_test.cpp
   services/caldav_fetch_test.cpp
   services/file_feeding_test.cpp
   services/http_relay_test.cpp

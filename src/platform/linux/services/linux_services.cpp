@@ -1,5 +1,8 @@
 #include "platform/linux/services/linux_services.h"
 
+#include <cstdlib>
+#include <filesystem>
+
 #include "platform/linux/linux_platform.h"
 #include "platform/linux/services/gtk_feeding_desktop.h"
 #include "services/curl_transport.h"
@@ -8,6 +11,11 @@ namespace tafu {
 
 std::unique_ptr<NativeServices> make_linux_services(LinuxPlatform& platform) {
   ServiceSettings settings = built_in_service_settings();
+  // The entry starts the program that is running now, wherever it was installed.
+  std::error_code failed;
+  settings.autostart = {autostart_folder(std::getenv("XDG_CONFIG_HOME"), std::getenv("HOME")),
+                        std::filesystem::read_symlink("/proc/self/exe", failed).string()};
+  if (failed) settings.autostart.folder.clear();
   return std::make_unique<NativeServices>(platform, std::make_shared<CurlTransport>(),
                                           std::make_shared<PosixProcessRunner>(),
                                           std::make_shared<GtkFeedingDesktop>(platform), std::move(settings));
