@@ -137,6 +137,16 @@ TEST_F(CommandsTest, WindowCommandsTakeEffectAndResolveNull) {
   EXPECT_EQ(platform.quit_status, 0);
 }
 
+TEST_F(CommandsTest, PlatformInfoNamesTheDesktopSession) {
+  for (const char* session : {"x11", "wayland"}) {
+    SCOPED_TRACE(session);
+    platform.session = session;
+    Outcome out = run("platform_info", Json::object());
+    ASSERT_TRUE(out.resolved);
+    EXPECT_EQ(out.value, (Json{{"session", session}}));
+  }
+}
+
 TEST_F(CommandsTest, HttpRequestPassesArgumentsAndIgnoresExtraMembers) {
   Outcome out = run("http_request", {{"url", "http://127.0.0.1:1/x"},
                                      {"method", "post"},
