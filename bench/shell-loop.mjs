@@ -8,6 +8,8 @@
 import { setFlagsFromString } from 'node:v8';
 import { runInNewContext } from 'node:vm';
 import { FrameLoop } from '../web/shell/FrameLoop.js';
+import { createInputRegionSync } from '../web/shell/input-region.js';
+import { makeHitBoxes } from '../web/engine/pointer.js';
 import { buildPage, serve, launchBrowser } from '../tests/e2e/page/harness.mjs';
 
 const args = process.argv.slice(2);
@@ -18,9 +20,12 @@ const frames = option('--frames', 20000);
 // An element as the loop sees it: a class list, a style and a measured size.
 function element(width, height, ...classes) {
   const set = new Set(classes);
+  const rect = { left: 0, top: 0, right: width, bottom: height };
   return {
     offsetWidth: width,
     offsetHeight: height,
+    // One rectangle, reused: a browser makes a new one each call, which this figure leaves out.
+    getBoundingClientRect: () => rect,
     style: { left: '', top: '' },
     classList: {
       contains: (c) => set.has(c),
@@ -30,7 +35,8 @@ function element(width, height, ...classes) {
   };
 }
 
-function allocationPerFrame(label, setUp, move) {
+// With `region`, the loop also keeps the window's input region; `sends` counts its updates.
+function allocationPerFrame(label, setUp, move, region = false) {
   setFlagsFromString('--expose-gc');
   const gc = runInNewContext('gc');
   const pet = {
@@ -50,6 +56,20 @@ function allocationPerFrame(label, setUp, move) {
     update() {},
     render() {},
     isWindowPeeking: () => false,
+    boxes: makeHitBoxes(),
+    hitBoxes() {
+      const { head, body } = this.boxes;
+      head.on = body.on = true;
+      head.left = this.x - 38;
+      head.right = this.x + 38;
+      head.top = this.y - 143;
+      head.bottom = this.y - 97;
+      body.left = this.x - 37;
+      body.right = this.x + 37;
+      body.top = this.y - 109;
+      body.bottom = this.y + 10;
+      return this.boxes;
+    },
     getHeadWorldPos(out) {
       out.x = this.clingSide === 'left' ? 23 : this.clingSide === 'right' ? 1257 : this.x;
       out.y = this.y - 120;
@@ -65,12 +85,23 @@ function allocationPerFrame(label, setUp, move) {
     dock: element(244, 34, 'visible'),
   };
   const view = { W: 1280, H: 800 };
+  const style = { display: 'block', visibility: 'visible', pointerEvents: 'auto' };
+  const parts = {
+    pet,
+    menuOpen: false,
+    W: 1280,
+    H: 800,
+    controls: [hud.oracle, hud.quickReply, hud.dock].map((el) => ({ el, style })),
+  };
+  let sends = 0;
+  const sync = createInputRegionSync({ read: () => parts, send: () => sends++ });
   const loop = new FrameLoop({
     pet,
     hud,
     raf: () => {},
     now: () => 0,
     viewport: (out) => ((out.W = view.W), (out.H = view.H), out),
+    afterFrame: region ? () => sync.update() : null,
   });
   let t = 0;
   const run = (n) => {
@@ -83,14 +114,20 @@ function allocationPerFrame(label, setUp, move) {
   run(40000); // optimised, the pixel strings made
   // The least of eight rounds: the process itself now and then allocates a little beside the loop.
   let least = Infinity;
+  sends = 0;
+  let ns = Infinity;
   for (let round = 0; round < 8; round++) {
     gc();
     const before = process.memoryUsage().heapUsed;
+    const t0 = process.hrtime.bigint();
     run(frames);
+    ns = Math.min(ns, Number(process.hrtime.bigint() - t0) / frames);
     least = Math.min(least, (process.memoryUsage().heapUsed - before) / frames);
   }
+  const extra = region ? `, ${((sends / (8 * frames)) * 100).toFixed(0)} % of frames send a region` : '';
   console.log(
-    `${label.padEnd(30)} ${least.toFixed(2).padStart(7)} bytes/frame (least of 8 rounds of ${frames} frames)`,
+    `${label.padEnd(30)} ${least.toFixed(2).padStart(7)} bytes/frame, ${(ns / 1000).toFixed(2)} µs/frame ` +
+      `(least of 8 rounds of ${frames} frames${extra})`,
   );
 }
 
@@ -133,6 +170,18 @@ allocationPerFrame(
   'clinging pet, dock a column',
   (pet) => (pet.clingSide = 'left'),
   (pet, i) => (pet.y = 300 + (i % 300)),
+);
+allocationPerFrame(
+  'calm pet, input region',
+  () => {},
+  () => {},
+  true,
+);
+allocationPerFrame(
+  'walking pet, input region',
+  () => {},
+  (pet, i) => (pet.x = 300 + ((i >> 2) % 600)),
+  true,
 );
 if (args.includes('--alloc-only')) process.exit(0);
 

@@ -5,6 +5,9 @@
       For each round: move off the pet and wait until clicks pass the overlay's frame window; wait a
       random part of a watcher period; move onto the pet and time how long until the frame window is
       the one under the pointer (XQueryPointer respects input shapes). Prints the times in ms as JSON.
+  clicks X_ON Y_ON X_OFF Y_OFF ROUNDS
+      For each round: move off the pet and rest there a little; then move onto the pet and click at
+      once, with no motion in between. Whether the page received each press is counted by the page.
   circle SECONDS
       Moves the pointer in a circle, one step every 16 ms, for SECONDS."""
 import ctypes
@@ -23,6 +26,7 @@ xlib.XDefaultRootWindow.argtypes = [ctypes.c_void_p]
 xlib.XFlush.argtypes = [ctypes.c_void_p]
 xlib.XQueryPointer.argtypes = [ctypes.c_void_p, ctypes.c_ulong] + [ctypes.c_void_p] * 7
 xtst.XTestFakeMotionEvent.argtypes = [ctypes.c_void_p, ctypes.c_int, ctypes.c_int, ctypes.c_int, ctypes.c_ulong]
+xtst.XTestFakeButtonEvent.argtypes = [ctypes.c_void_p, ctypes.c_uint, ctypes.c_int, ctypes.c_ulong]
 
 display = xlib.XOpenDisplay(None)
 root = xlib.XDefaultRootWindow(display)
@@ -64,6 +68,18 @@ def latency(frame, x_on, y_on, x_off, y_off, rounds):
     print(json.dumps(times))
 
 
+def clicks(x_on, y_on, x_off, y_off, rounds):
+    for _ in range(rounds):
+        move(x_off, y_off)
+        time.sleep(0.15 + random.random() * 0.05)
+        move(x_on, y_on)
+        xtst.XTestFakeButtonEvent(display, 1, 1, 0)
+        xtst.XTestFakeButtonEvent(display, 1, 0, 0)
+        xlib.XFlush(display)
+        time.sleep(0.1)
+    move(x_off, y_off)
+
+
 def circle(seconds):
     end = time.monotonic() + seconds
     step = 0
@@ -76,4 +92,4 @@ def circle(seconds):
 
 if __name__ == "__main__":
     command, args = sys.argv[1], [int(a) for a in sys.argv[2:]]
-    latency(*args) if command == "latency" else circle(*args)
+    {"latency": latency, "clicks": clicks, "circle": circle}[command](*args)

@@ -1,5 +1,7 @@
 #include "bridge/commands.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <optional>
 #include <unordered_map>
 
@@ -39,6 +41,28 @@ class Args {
     for (const auto& [key, value] : v->items()) {
       if (!value.is_string()) return fail(name, "an object whose values are strings"), std::nullopt;
       out.emplace_back(key, value.get<std::string>());
+    }
+    return out;
+  }
+
+  // A list of at most `limit` rectangles, each [x, y, width, height] in integers. Coordinates are
+  // held to a range no window reaches, so the backend's sums cannot overflow; empty ones are dropped.
+  std::optional<std::vector<Rect>> rectangles(const char* name, std::size_t limit) {
+    const ArgsJson* v = find(name);
+    std::string kind = "an array of at most " + std::to_string(limit) + " [x, y, width, height] integer arrays";
+    if (!v || !v->is_array() || v->size() > limit) return fail(name, kind.c_str()), std::nullopt;
+    std::vector<Rect> out;
+    out.reserve(v->size());
+    for (const auto& item : *v) {
+      if (!item.is_array() || item.size() != 4) return fail(name, kind.c_str()), std::nullopt;
+      for (const auto& n : item)
+        if (!n.is_number_integer()) return fail(name, kind.c_str()), std::nullopt;
+      auto held = [&item](int i) {
+        constexpr std::int64_t kFar = 1 << 20;
+        return static_cast<int>(std::clamp(item[i].get<std::int64_t>(), -kFar, kFar));
+      };
+      Rect r{held(0), held(1), held(2), held(3)};
+      if (r.width > 0 && r.height > 0) out.push_back(r);
     }
     return out;
   }
@@ -85,6 +109,13 @@ void set_ignore_mouse(Host& host, Args& args, CommandReply& reply) {
   auto ignore = args.boolean("ignore");
   if (!ignore) return reply.reject(args.error());
   host.platform.set_click_through(*ignore);
+  reply.resolve(nullptr);
+}
+
+void set_input_region(Host& host, Args& args, CommandReply& reply) {
+  auto rects = args.rectangles("rects", kMaxInputRects);
+  if (!rects) return reply.reject(args.error());
+  host.platform.set_input_region(*rects);
   reply.resolve(nullptr);
 }
 
@@ -174,6 +205,7 @@ void write_secret(Host& host, Args& args, CommandReply& reply) {
 const std::unordered_map<std::string, Handler>& handlers() {
   static const std::unordered_map<std::string, Handler> table = {
       {"set_ignore_mouse", set_ignore_mouse},
+      {"set_input_region", set_input_region},
       {"set_window_perch", set_window_perch},
       {"platform_info", platform_info},
       {"pick_files_to_eat", pick_files_to_eat},

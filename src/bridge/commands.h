@@ -14,6 +14,9 @@ struct CommandReply {
   std::function<void(std::string)> reject;
 };
 
+// The most rectangles "set_input_region" takes: the pet's two boxes and every open control fit well.
+inline constexpr std::size_t kMaxInputRects = 64;
+
 // UI thread. `args` is the page's argument record; members a command does not name are ignored.
 void dispatch_command(Host& host, const std::string& command, const ArgsJson& args, CommandReply reply);
 

@@ -36,6 +36,10 @@ class Platform {
 
   // The overlay window; UI thread only. Failures are reported and otherwise ignored by callers.
   virtual void set_click_through(bool pass_through) = 0;
+  // The window takes input only inside `rects` (page pixels, window coordinates, clipped to the
+  // window); everywhere else clicks reach what lies underneath. An empty list passes everything.
+  // The latest of this and set_click_through is the one in force.
+  virtual void set_input_region(const std::vector<Rect>& rects) = 0;
   virtual bool move_window(Point top_left) = 0;
   virtual bool resize_window(int width, int height) = 0;
   virtual std::optional<Point> window_position() = 0;

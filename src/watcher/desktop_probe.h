@@ -28,10 +28,19 @@ struct PointerSample {
   bool button_held = false;  // the left or the right button is down
 };
 
+// Why a wait for desktop events ended.
+enum class Wake { kEvent, kTimeout, kStop };
+
 class PointerProbe : public OverlayProbe {
  public:
   // nullopt when the cursor cannot be read.
   virtual std::optional<PointerSample> pointer() = 0;
+  // Whether wait_for_motion() tells of pointer motion; a probe that cannot is polled instead.
+  virtual bool reports_motion() const { return false; }
+  // Blocks until the pointer moved (kEvent), `timeout` passed (kTimeout) or `stop` is requested
+  // (kStop). Warps of the pointer (XWarpPointer, as some programs and tools do) report no motion: the
+  // timeout is when the watcher looks anyway.
+  virtual Wake wait_for_motion(std::chrono::milliseconds, std::stop_token) { return Wake::kStop; }
 };
 
 class KeyProbe {
@@ -55,6 +64,11 @@ class ForegroundProbe : public OverlayProbe {
  public:
   // nullopt when no window is in front.
   virtual std::optional<ForegroundWindow> foreground() = 0;
+  // Whether wait_for_change() tells of changes; a probe that cannot is polled instead.
+  virtual bool reports_changes() const { return false; }
+  // Blocks until another window came to the front or the one in front (as of the last foreground()
+  // call) moved, changed size or was minimized (kEvent), `timeout` passed, or `stop` is requested.
+  virtual Wake wait_for_change(std::chrono::milliseconds, std::stop_token) { return Wake::kStop; }
 };
 
 class Clock {

@@ -12,6 +12,32 @@ void run_watcher_loop(Clock& clock, std::chrono::milliseconds period, std::stop_
   while (clock.sleep_for(period, stop)) cycle();
 }
 
+void run_event_loop(Clock& clock, std::chrono::milliseconds frame, std::stop_token stop,
+                    const std::function<Wake()>& wait, const std::function<void()>& cycle) {
+  for (;;) {
+    Wake wake = wait();
+    if (wake == Wake::kStop) return;
+    cycle();
+    if (wake == Wake::kEvent && !clock.sleep_for(frame, stop)) return;
+  }
+}
+
+void run_foreground_loop(Clock& clock, ForegroundProbe& probe, std::chrono::milliseconds period,
+                         std::chrono::milliseconds frame, std::stop_token stop, const std::function<bool()>& watching,
+                         const std::function<void()>& cycle) {
+  bool watched = false;  // the last cycle ran while perching was on and the pet shown
+  for (;;) {
+    Wake wake = probe.wait_for_change(period, stop);
+    if (wake == Wake::kStop || stop.stop_requested()) return;
+    bool on = watching();
+    // Nothing changed on the desktop since a cycle that saw it: nothing to look at.
+    if (wake == Wake::kTimeout && on && watched) continue;
+    cycle();
+    watched = on;
+    if (on && !clock.sleep_for(frame, stop)) return;
+  }
+}
+
 bool SystemClock::sleep_for(std::chrono::milliseconds period, std::stop_token stop) {
   // One per thread, made once: the watchers sleep twenty times a second.
   thread_local std::mutex mutex;
@@ -29,13 +55,19 @@ DesktopWatcher::DesktopWatcher(Platform& platform, const AppState& state, Deskto
     auto probe = make ? make() : nullptr;
     if (!probe) return;
     HitTestCycle cycle(platform, *probe, hidden);
-    run_watcher_loop(clock, kHitTestPeriod, stop, [&cycle] { cycle.run(); });
+    if (!probe->reports_motion()) return run_watcher_loop(clock, kHitTestPeriod, stop, [&cycle] { cycle.run(); });
+    run_event_loop(
+        clock, kMotionFrame, stop, [&probe, stop] { return probe->wait_for_motion(kWarpLook, stop); },
+        [&cycle] { cycle.run(); });
   });
   threads_.emplace_back([&platform, &clock, hidden, perch, own_pid, make = probes.foreground](std::stop_token stop) {
     auto probe = make ? make() : nullptr;
     if (!probe) return;
     ForegroundCycle cycle(platform, *probe, perch, hidden, own_pid);
-    run_watcher_loop(clock, kForegroundPeriod, stop, [&cycle] { cycle.run(); });
+    if (!probe->reports_changes()) return run_watcher_loop(clock, kForegroundPeriod, stop, [&cycle] { cycle.run(); });
+    run_foreground_loop(
+        clock, *probe, kForegroundPeriod, kMotionFrame, stop, [&] { return perch->load() && !hidden->load(); },
+        [&cycle] { cycle.run(); });
   });
   threads_.emplace_back([&platform, &clock, hidden, make = probes.keys](std::stop_token stop) {
     auto probe = make ? make() : nullptr;

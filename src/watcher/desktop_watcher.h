@@ -21,6 +21,19 @@ struct DesktopProbes {
 void run_watcher_loop(Clock& clock, std::chrono::milliseconds period, std::stop_token stop,
                       const std::function<void()>& cycle);
 
+// Waits for an event, runs `cycle`, then lets one `frame` pass before waiting again, so that a burst
+// of events costs one cycle a frame. A wait that times out runs a cycle too (the slow look for what
+// sends no events). Ends when `wait` says stop.
+void run_event_loop(Clock& clock, std::chrono::milliseconds frame, std::stop_token stop,
+                    const std::function<Wake()>& wait, const std::function<void()>& cycle);
+
+// The foreground watcher on a probe that reports changes: a cycle when the desktop reports one, when
+// perching is switched on or the pet shown again (looked at every `period`), and every `period` while
+// perching is off or the pet hidden (the cycle then only forgets or skips); at most one a `frame`.
+void run_foreground_loop(Clock& clock, ForegroundProbe& probe, std::chrono::milliseconds period,
+                         std::chrono::milliseconds frame, std::stop_token stop, const std::function<bool()>& watching,
+                         const std::function<void()>& cycle);
+
 // A clock on the system's steady time whose sleeps end early when their thread is asked to stop.
 class SystemClock : public Clock {
  public:

@@ -13,6 +13,10 @@ namespace tafu {
 inline constexpr std::chrono::milliseconds kHitTestPeriod{50};
 inline constexpr std::chrono::milliseconds kForegroundPeriod{50};
 inline constexpr std::chrono::milliseconds kKeyPeriod{220};
+// Where the desktop reports events, one cycle a display frame at most.
+inline constexpr std::chrono::milliseconds kMotionFrame{16};
+// How often a watcher woken by motion looks at a resting cursor anyway: a warped pointer reports none.
+inline constexpr std::chrono::milliseconds kWarpLook{250};
 
 // Follows the cursor and asks the page whether it is over something the page draws.
 class HitTestCycle {

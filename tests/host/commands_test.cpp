@@ -80,6 +80,12 @@ TEST_F(CommandsTest, RejectsBadArgumentsNamingArgumentAndCommand) {
       {"ignore as number", "set_ignore_mouse", {{"ignore", 1}}, "ignore"},
       {"ignore missing", "set_ignore_mouse", Json::object(), "ignore"},
       {"args not an object", "set_ignore_mouse", Json::array({true}), "ignore"},
+      {"rects missing", "set_input_region", Json::object(), "rects"},
+      {"rects as object", "set_input_region", {{"rects", Json::object()}}, "rects"},
+      {"rect of three numbers", "set_input_region", {{"rects", {{1, 2, 3}}}}, "rects"},
+      {"rect with a fraction", "set_input_region", {{"rects", {{1, 2, 3.5, 4}}}}, "rects"},
+      {"rect with a string", "set_input_region", {{"rects", {{1, 2, "3", 4}}}}, "rects"},
+      {"more than 64 rects", "set_input_region", {{"rects", Json(std::vector<Json>(65, {0, 0, 1, 1}))}}, "rects"},
       {"enabled as string", "set_window_perch", {{"enabled", "true"}}, "enabled"},
       {"url missing", "http_request", {{"method", "GET"}, {"headers", Json::object()}}, "url"},
       {"header value not a string",
@@ -107,6 +113,7 @@ TEST_F(CommandsTest, RejectsBadArgumentsNamingArgumentAndCommand) {
     EXPECT_NE(out.error.find(c.command), std::string::npos) << out.error;
   }
   EXPECT_EQ(platform.click_through_calls, 0) << "a rejected command must change nothing";
+  EXPECT_FALSE(platform.input_region) << "a rejected region must change nothing";
   EXPECT_FALSE(host.state.perch_enabled->load());
   EXPECT_TRUE(secrets.values.empty());
 }
@@ -145,6 +152,24 @@ TEST_F(CommandsTest, PlatformInfoNamesTheDesktopSession) {
     ASSERT_TRUE(out.resolved);
     EXPECT_EQ(out.value, (Json{{"session", session}}));
   }
+}
+
+TEST_F(CommandsTest, InputRegionTakesRectanglesDropsEmptyOnesAndHoldsHugeValues) {
+  Outcome out =
+      run("set_input_region", {{"rects", {{10, 20, 30, 40}, {5, 5, 0, 9}, {-3, 7, 8, -1}, {0, 0, 5000000000LL, 2}}}});
+  ASSERT_TRUE(out.resolved) << out.error;
+  EXPECT_TRUE(out.value.is_null());
+  ASSERT_TRUE(platform.input_region);
+  EXPECT_EQ(*platform.input_region, (std::vector<Rect>{{10, 20, 30, 40}, {0, 0, 1 << 20, 2}}))
+      << "empty rectangles are dropped and out-of-range sizes held, not wrapped";
+
+  EXPECT_TRUE(run("set_input_region", {{"rects", Json(std::vector<Json>(64, {0, 0, 1, 1}))}}).resolved)
+      << "64 rectangles are the limit, not over it";
+  EXPECT_TRUE(run("set_input_region", {{"rects", Json::array()}}).resolved);
+  EXPECT_EQ(platform.input_region, std::vector<Rect>{}) << "an empty list passes every click through";
+
+  EXPECT_TRUE(run("set_ignore_mouse", {{"ignore", false}}).resolved);
+  EXPECT_FALSE(platform.input_region) << "set_ignore_mouse still works, and replaces the region";
 }
 
 TEST_F(CommandsTest, HttpRequestPassesArgumentsAndIgnoresExtraMembers) {

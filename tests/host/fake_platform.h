@@ -33,7 +33,9 @@ class FakePlatform : public Platform {
   void set_click_through(bool through) override {
     click_through = through;
     ++click_through_calls;
+    input_region.reset();
   }
+  void set_input_region(const std::vector<Rect>& rects) override { input_region = rects; }
   bool move_window(Point p) override {
     calls.push_back("move " + std::to_string(p.x) + "," + std::to_string(p.y));
     if (fail_window_ops) return false;
@@ -61,6 +63,7 @@ class FakePlatform : public Platform {
   bool click_through = false;
   std::string session = "x11";
   int click_through_calls = 0;
+  std::optional<std::vector<Rect>> input_region;  // set while a region is in force
   bool fail_window_ops = false;
   std::optional<Point> position = Point{0, 0};
   Point size{1280, 720};

@@ -5,7 +5,7 @@ import { random } from './random.js';
 import { TafuSound } from './TafuSound.js';
 import { ACCESSORY_KEYS, HEAD_H, HEAD_W, HIP_HEIGHT, MODES, MODE_DURATIONS, REST_NECK, TORSO_W } from './constants.js';
 import { simulationMethods } from './simulation.js';
-import { pointerMethods } from './pointer.js';
+import { pointerMethods, makeHitBoxes } from './pointer.js';
 import { createExpr, expressionMethods } from './expressions.js';
 import { effectMethods } from './effects.js';
 import { sidePeekMethods } from './side-peek.js';
@@ -184,6 +184,7 @@ export class TafuPet {
 
     this.time = 0;
     this.headScratch = { x: 0, y: 0 };
+    this.hitBoxScratch = makeHitBoxes();
 
     // Bound, so the app can hand it on as the voice's syllable callback.
     this.spawnMouthBubble = this.spawnMouthBubble.bind(this);

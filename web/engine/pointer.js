@@ -18,7 +18,20 @@ const SHAKE_SECONDS = 3.0;
 const PAT_TARGET = 165;
 
 const clamp = (v, lo, hi) => (v < lo ? lo : v > hi ? hi : v);
-const within = (v, centre, half) => Math.abs(v - centre) <= half;
+const inBox = (b, px, py) => b.on && px >= b.left && px <= b.right && py >= b.top && py <= b.bottom;
+const setBox = (b, left, top, right, bottom) => {
+  b.on = true;
+  b.left = left;
+  b.top = top;
+  b.right = right;
+  b.bottom = bottom;
+};
+
+/** Scratch for `hitBoxes`, one per pet. */
+export const makeHitBoxes = () => ({
+  head: { on: false, left: 0, top: 0, right: 0, bottom: 0 },
+  body: { on: false, left: 0, top: 0, right: 0, bottom: 0 },
+});
 
 /** Counts an event into a window: returns the new count, restarting at 1 when the window lapsed. */
 function countInWindow(count, lastTime, now, windowMs) {
@@ -26,39 +39,49 @@ function countInWindow(count, lastTime, now, windowMs) {
 }
 
 export const pointerMethods = {
-  /** "head", "body" or null for a page point. Cheap and free of side effects. */
-  hitTest(px, py) {
+  /**
+   * The pet's two hit boxes for its current posture, in page pixels, edges included: fills and answers
+   * `out` ({head, body}, each {on, left, top, right, bottom}). A box with `on` false is absent (no body
+   * while peeking). `hitTest` answers from these; the shell shapes the window's input region with them.
+   */
+  hitBoxes(out = this.hitBoxScratch) {
     const s = this.SCALE;
     const y = this.y;
+    const { head, body } = out;
     if (this.clingSide === 'left' || this.clingSide === 'right') {
       const headX = this.clingSide === 'left' ? 32 * s : this.width - 32 * s;
       const bodyX = this.clingSide === 'left' ? 42 * s : this.width - 42 * s;
-      if (within(px, headX, 64 * s) && within(py, y - 64 * s, 44 * s)) return 'head';
-      if (within(px, bodyX, 68 * s) && within(py, y - 14 * s, 70 * s)) return 'body';
-      return null;
+      setBox(head, headX - 64 * s, y - 108 * s, headX + 64 * s, y - 20 * s);
+      setBox(body, bodyX - 68 * s, y - 84 * s, bodyX + 68 * s, y + 56 * s);
+      return out;
     }
+    body.on = false;
     if (this.isWindowPeeking()) {
       // The head box stops 2 px short of the window edge, so the window's own controls stay usable.
       const x = this.x;
       switch (this.perchSide) {
         case 'left':
-          return px >= x - 72 * s && px <= x - 2 && within(py, y - 24 * s, 56 * s) ? 'head' : null;
+          return (setBox(head, x - 72 * s, y - 80 * s, x - 2, y + 32 * s), out);
         case 'right':
-          return px >= x + 2 && px <= x + 72 * s && within(py, y - 24 * s, 56 * s) ? 'head' : null;
+          return (setBox(head, x + 2, y - 80 * s, x + 72 * s, y + 32 * s), out);
         default:
-          return within(px, x, 58 * s) && py >= y - 68 * s && py <= y - 2 ? 'head' : null;
+          return (setBox(head, x - 58 * s, y - 68 * s, x + 58 * s, y - 2), out);
       }
     }
-    const head = this.getHeadWorldPos(this.headScratch);
-    if (within(px, head.x, 56 * s) && within(py, head.y, 34 * s)) return 'head';
+    const h = this.getHeadWorldPos(this.headScratch);
+    setBox(head, h.x - 56 * s, h.y - 34 * s, h.x + 56 * s, h.y + 34 * s);
     const x = this.x;
-    if (this.mode === 'lie') {
-      return within(px, x, 90 * s) && py >= y - 60 * s && py <= y + 12 * s ? 'body' : null;
-    }
-    if (this.mode === 'box') {
-      return within(px, x, 62 * s) && py >= y - 115 * s && py <= y + 8 * s ? 'body' : null;
-    }
-    return within(px, x, 54 * s) && py >= y - 160 * s && py <= y + 14 * s ? 'body' : null;
+    if (this.mode === 'lie') setBox(body, x - 90 * s, y - 60 * s, x + 90 * s, y + 12 * s);
+    else if (this.mode === 'box') setBox(body, x - 62 * s, y - 115 * s, x + 62 * s, y + 8 * s);
+    else setBox(body, x - 54 * s, y - 160 * s, x + 54 * s, y + 14 * s);
+    return out;
+  },
+
+  /** "head", "body" or null for a page point; the head is tested first. Cheap and free of side effects. */
+  hitTest(px, py) {
+    const { head, body } = this.hitBoxes(this.hitBoxScratch);
+    if (inBox(head, px, py)) return 'head';
+    return inBox(body, px, py) ? 'body' : null;
   },
 
   bindPointerEvents() {

@@ -1,20 +1,28 @@
 import { callFeature } from './features.js';
 import { LINES, eatenLabel, filesEaten, filesTastedInPreview } from './lines.js';
 import { trayAction } from './actions.js';
+import { createInputRegionSync } from './input-region.js';
 const MOVED_TO_SCREEN_DELAY_MS = 40;
 
 const clamp = (v, lo, hi) => Math.min(Math.max(v, lo), hi);
 
 /**
- * The page's half of the desktop: the click-through decision, the hooks the host calls, and the
- * reactions to the host's events. Without a bridge (browser preview) nothing is click-through and
- * only the hooks that need no host are defined.
+ * The page's half of the desktop: the window's input region (what takes clicks, decided by the page,
+ * applied by the host), the hooks the host calls, and the reactions to the host's events. Without a
+ * bridge (browser preview) nothing is click-through and only the hooks that need no host are defined.
  */
 export class DesktopLink {
   constructor(app) {
     this.app = app;
-    // The last click-through value sent to the host; the window starts letting input through.
-    this.lastIgnore = true;
+    // The window takes input only inside the region the page keeps; it starts with none.
+    this.regionIn = { pet: null, menuOpen: false, W: 0, H: 0, controls: [] };
+    this.region = createInputRegionSync({
+      read: () => this.readRegionParts(),
+      send: (rects) => {
+        const bridge = this.bridge;
+        if (bridge && typeof bridge.setInputRegion === 'function') bridge.setInputRegion(rects);
+      },
+    });
   }
 
   get pet() {
@@ -60,17 +68,47 @@ export class DesktopLink {
     return interactive;
   }
 
-  /** `__tafuSetIgnore`: sends the click-through value only when it changed. */
-  setIgnore(ignore) {
-    const value = !!ignore;
-    if (value === this.lastIgnore) return;
-    this.lastIgnore = value;
-    const bridge = this.bridge;
-    if (bridge && typeof bridge.setIgnoreMouse === 'function') bridge.setIgnoreMouse(value);
+  /**
+   * `__tafuSetIgnore`: the page's moments that must take input at once (the menu opens, the game
+   * starts or ends) bring the input region up to date now instead of at the next frame; the region
+   * itself decides.
+   */
+  setIgnore() {
+    this.updateInputRegion();
   }
 
+  /** `__tafuWinHitTest`: the desktop cursor, for the eyes, hover and head pats. */
   winHitTest(x, y) {
-    this.setIgnore(!this.hitTest(x, y));
+    this.hitTest(x, y);
+  }
+
+  /** Once per frame, and at the moments above: sends the input region when it changed. */
+  updateInputRegion() {
+    if (!this.bridge || !this.pet) return;
+    this.region.update();
+  }
+
+  // The parts the region is made of, filled in place: the loop runs all day.
+  readRegionParts() {
+    const { win, doc, menu } = this.app;
+    const into = this.regionIn;
+    into.pet = this.pet;
+    into.menuOpen = !!(menu && menu.isOpen);
+    into.W = win.innerWidth;
+    into.H = win.innerHeight;
+    if (into.controls.length === 0) this.findControls(doc, win, into.controls);
+    return into;
+  }
+
+  // The stage's floating elements besides the canvas: the dock, the bars, the cards and the panels.
+  // Their computed styles are live, so they are looked up once.
+  findControls(doc, win, out) {
+    const stage = doc.getElementById('desktop-stage');
+    if (!stage || typeof win.getComputedStyle !== 'function') return;
+    for (const el of stage.children) {
+      if (el === this.pet.canvas || el.id === 'tafu-canvas') continue;
+      out.push({ el, style: win.getComputedStyle(el) });
+    }
   }
 
   /** Defines the hooks and subscribes to the host's events; once, at the end of start-up. */
@@ -88,8 +126,6 @@ export class DesktopLink {
     win.__tafuSetIgnore = (ignore) => this.setIgnore(ignore);
     win.__tafuWinHitTest = (x, y) => this.winHitTest(x, y);
     win.__tafuMovedToScreen = (x, y) => this.movedToScreen(x, y);
-    // The window receives pointer moves only while it takes input; each one decides again.
-    win.addEventListener('pointermove', (e) => this.setIgnore(!this.isInteractive(e.clientX, e.clientY)));
 
     if (typeof bridge.onActiveWindow === 'function') bridge.onActiveWindow((payload) => this.onActiveWindow(payload));
     if (typeof bridge.onTrayAction === 'function') bridge.onTrayAction((payload) => this.onTrayAction(payload));
@@ -121,11 +157,11 @@ export class DesktopLink {
     }
     const action = trayAction(this.app.actions, payload);
     if (!action) return;
-    // The host has made the window take input before handing over a tray item: the page's belief
-    // follows, so an opened panel can be used at once and the next hit test over empty desktop gives
-    // the input back.
-    this.lastIgnore = false;
+    // The host has made the whole window take input before handing over a tray item: the region is
+    // sent again, so an opened panel can be used at once and the rest of the window gives input back.
+    this.region.invalidate();
     action.perform();
+    this.updateInputRegion();
   }
 
   /** The tray's recall: back to the middle of the bottom edge, and say so. */

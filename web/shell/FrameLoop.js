@@ -50,15 +50,16 @@ export class FrameLoop {
   /**
    * @param {{pet: object, hud: {bubble?: HTMLElement, jumpRope?: HTMLElement, oracle?: HTMLElement,
    *   quickReply?: HTMLElement, dock?: HTMLElement}, raf?: Function, now?: () => number,
-   *   viewport?: (out: {W: number, H: number}) => {W: number, H: number}}} parts `viewport` fills `out`
-   *   with the window's inner size
+   *   viewport?: (out: {W: number, H: number}) => {W: number, H: number}, afterFrame?: () => void}} parts
+   *   `viewport` fills `out` with the window's inner size; `afterFrame` runs after each drawn frame
    */
-  constructor({ pet, hud = {}, raf, now, viewport }) {
+  constructor({ pet, hud = {}, raf, now, viewport, afterFrame }) {
     this.pet = pet;
     this.hud = hud;
     this.raf = raf || ((cb) => requestAnimationFrame(cb));
     this.now = now || (() => performance.now());
     this.viewport = viewport || defaultViewport;
+    this.afterFrame = afterFrame || null;
     // The side bars with their measures, in anchoring order.
     this.bars = [
       { el: hud.oracle, measures: ORACLE_BAR },
@@ -98,6 +99,7 @@ export class FrameLoop {
       this.pet.update(dt);
       this.pet.render();
       this.anchorHud();
+      if (this.afterFrame) this.afterFrame();
     } finally {
       this.raf(this.frame);
     }

@@ -24,6 +24,8 @@ export function buildDesktopBridge(raw) {
   return {
     platform: 'windows',
     setIgnoreMouse: (ignore) => fireAndForget('set_ignore_mouse', { ignore: ignore === true }),
+    // `rects`: [[x, y, width, height], ...] in whole page pixels; the window takes input only there.
+    setInputRegion: (rects) => fireAndForget('set_input_region', { rects: Array.isArray(rects) ? rects : [] }),
     setWindowPerch: (enabled) => fireAndForget('set_window_perch', { enabled: enabled === true }),
     pickFilesToEat: () => fireAndForget('pick_files_to_eat', {}),
     syncFeishuCaldav: (user, pass) =>

@@ -117,6 +117,8 @@ export function startShell({ win, TafuPet, storage = null, random = Math.random 
       out.H = win.innerHeight;
       return out;
     },
+    // The window's input region follows the pet and the controls just placed.
+    afterFrame: () => app.desktop.updateInputRegion(),
   });
   app.loop.start();
   win.requestAnimationFrame(() => win.performance.mark('tafu-first-frame'));

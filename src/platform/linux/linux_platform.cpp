@@ -12,6 +12,7 @@
 #include <string_view>
 
 #include "app_identity.h"
+#include "platform/linux/input_shape.h"
 #include "platform/linux/monitors.h"
 #include "platform/linux/web_view.h"
 
@@ -134,6 +135,16 @@ VoidResult LinuxPlatform::create_window(CommandSink on_command) {
                    }),
                    this);
 
+  // The page's rectangles are clipped to the window: clip them again once its size changes.
+  g_signal_connect(window, "configure-event", G_CALLBACK(+[](GtkWidget*, GdkEvent* event, gpointer self) -> gboolean {
+                     auto* platform = static_cast<LinuxPlatform*>(self);
+                     const GdkEventConfigure& c = event->configure;
+                     if (c.width != platform->shaped_size_.x || c.height != platform->shaped_size_.y)
+                       platform->apply_input_shape();
+                     return FALSE;
+                   }),
+                   this);
+
   web_view_ = create_web_view(*this);
   gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(web_view_));
   webkit_web_view_load_uri(web_view_, kStartPage);
@@ -161,21 +172,31 @@ void LinuxPlatform::quit(int status) {
 }
 
 void LinuxPlatform::set_click_through(bool pass_through) {
-  click_through_ = pass_through;
+  input_mode_ = pass_through ? InputMode::kNone : InputMode::kWhole;
+  input_rects_.clear();
+  apply_input_shape();
+}
+
+void LinuxPlatform::set_input_region(const std::vector<Rect>& rects) {
+  input_mode_ = InputMode::kRegion;
+  input_rects_ = rects;
   apply_input_shape();
 }
 
 void LinuxPlatform::apply_input_shape() {
   if (!window_) return;
-  // An empty input region passes every click through; no region takes input everywhere. Changing the
-  // shape neither activates, moves nor restacks the window.
-  if (click_through_) {
-    cairo_region_t* empty = cairo_region_create();
-    gtk_widget_input_shape_combine_region(GTK_WIDGET(window_), empty);
-    cairo_region_destroy(empty);
-  } else {
+  // No region takes input everywhere; an empty one passes every click through. Changing the shape
+  // neither activates, moves nor restacks the window.
+  if (input_mode_ == InputMode::kWhole) {
     gtk_widget_input_shape_combine_region(GTK_WIDGET(window_), nullptr);
+    return;
   }
+  int width = 0, height = 0;
+  gtk_window_get_size(window_, &width, &height);
+  shaped_size_ = {width, height};
+  cairo_region_t* region = input_region(input_rects_, width, height);
+  gtk_widget_input_shape_combine_region(GTK_WIDGET(window_), region);
+  cairo_region_destroy(region);
 }
 
 double LinuxPlatform::scale_factor() { return window_ ? gtk_widget_get_scale_factor(GTK_WIDGET(window_)) : 1.0; }

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "platform/platform.h"
 
@@ -37,6 +38,7 @@ class LinuxPlatform : public Platform {
   void post_to_main(std::function<void()> fn) override;
   void quit(int status) override;
   void set_click_through(bool pass_through) override;
+  void set_input_region(const std::vector<Rect>& rects) override;
   bool move_window(Point top_left) override;
   bool resize_window(int width, int height) override;
   std::optional<Point> window_position() override;
@@ -57,7 +59,11 @@ class LinuxPlatform : public Platform {
   GtkWindow* window_ = nullptr;
   WebKitWebView* web_view_ = nullptr;
   CommandSink on_command_;
-  bool click_through_ = true;
+  // What takes input: nothing, the whole window, or the page's rectangles.
+  enum class InputMode { kNone, kWhole, kRegion };
+  InputMode input_mode_ = InputMode::kNone;
+  std::vector<Rect> input_rects_;
+  Point shaped_size_;  // the window size the shape was last clipped to
   bool wayland_session_ = false;
   bool layer_shell_ = false;  // a native Wayland layer surface rather than an X11 window
   Point layer_position_;      // where move_window last put the layer surface

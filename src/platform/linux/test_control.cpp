@@ -1,5 +1,7 @@
 // Each stdin line is {"id": n, "body": "<async function body>"}; each answer is one stdout line
-// {"id": n, "ok": true, "value": <JSON>} or {"id": n, "ok": false, "error": "..."}.
+// {"id": n, "ok": true, "value": <JSON>} or {"id": n, "ok": false, "error": "..."}. A line
+// {"id": n, "startScript": "<source>"} adds a script that runs at the start of every later load of
+// the page, before the page's own (a test reloads the page after it, to reach the page's insides).
 #include "platform/linux/test_control.h"
 
 #include <cstdio>
@@ -53,7 +55,14 @@ gboolean read_line(GIOChannel* channel, GIOCondition condition, gpointer data) {
   }
   if (status == G_IO_STATUS_NORMAL && line) {
     Json request = Json::parse(line, nullptr, false);
-    if (request.is_object() && request.contains("body") && request["body"].is_string()) {
+    if (request.is_object() && request.contains("startScript") && request["startScript"].is_string()) {
+      std::string source = request["startScript"];
+      WebKitUserScript* script = webkit_user_script_new(source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                                        WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+      webkit_user_content_manager_add_script(webkit_web_view_get_user_content_manager(platform->web_view()), script);
+      webkit_user_script_unref(script);
+      answer({{"id", request.value("id", Json(nullptr))}, {"ok", true}, {"value", nullptr}});
+    } else if (request.is_object() && request.contains("body") && request["body"].is_string()) {
       std::string body = request["body"];
       webkit_web_view_call_async_javascript_function(platform->web_view(), body.c_str(), -1, nullptr, nullptr, nullptr,
                                                      nullptr, finished,

@@ -6,9 +6,14 @@
 #include <X11/extensions/XRes.h>
 #include <gdk/gdkx.h>
 #include <gtk/gtk.h>
+#include <poll.h>
 #include <pthread.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
 
 #include <array>
+#include <cerrno>
+#include <cstdint>
 #include <vector>
 
 #include "platform/linux/linux_platform.h"
@@ -37,6 +42,40 @@ class Connection {
   Display* display_;
 };
 
+// Waits on a display connection for `take` to accept one of its events, for `timeout` at most (-1:
+// without end), or until `stop` is requested. `take` sees every event read meanwhile; the events of a
+// burst are all read before the answer, so that one cycle answers for all of them.
+template <typename Take>
+Wake wait_for_events(Display* display, std::stop_token stop, int timeout_ms, Take take) {
+  // An eventfd the stop request writes to wakes the poll below at once.
+  struct Stopper {
+    int fd = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+    ~Stopper() {
+      if (fd >= 0) close(fd);
+    }
+  } stopper;
+  if (stopper.fd < 0) return Wake::kStop;
+  std::stop_callback on_stop(stop, [fd = stopper.fd] {
+    std::uint64_t one = 1;
+    [[maybe_unused]] auto written = write(fd, &one, sizeof one);
+  });
+  bool taken = false;
+  for (;;) {
+    while (XPending(display) > 0) {
+      XEvent event;
+      XNextEvent(display, &event);
+      if (take(event)) taken = true;
+    }
+    if (stop.stop_requested()) return Wake::kStop;
+    if (taken) return Wake::kEvent;
+    std::array<pollfd, 2> fds{{{ConnectionNumber(display), POLLIN, 0}, {stopper.fd, POLLIN, 0}}};
+    int ready = poll(fds.data(), fds.size(), timeout_ms);
+    if (ready == 0) return Wake::kTimeout;
+    if (ready < 0 && errno != EINTR) return Wake::kStop;
+    if (fds[0].revents & (POLLERR | POLLHUP)) return Wake::kStop;  // the display is gone
+  }
+}
+
 std::optional<OverlayPlacement> read_overlay(const Connection& x, const OverlayHandle& overlay) {
   if (!overlay.window) return std::nullopt;
   int left = 0, top = 0;
@@ -45,9 +84,25 @@ std::optional<OverlayPlacement> read_overlay(const Connection& x, const OverlayH
   return OverlayPlacement{{left, top}, static_cast<double>(overlay.scale->load())};
 }
 
+// XInput 2 raw motion on the root window reaches this client wherever the pointer is and whoever
+// holds a grab, so the watcher sleeps while the cursor rests instead of asking the server 20 times a
+// second (only a few slow looks remain, for warps, which make no raw motion); without XInput 2 it is
+// polled.
 class X11PointerProbe : public PointerProbe {
  public:
-  explicit X11PointerProbe(OverlayHandle overlay) : overlay_(std::move(overlay)) {}
+  explicit X11PointerProbe(OverlayHandle overlay) : overlay_(std::move(overlay)) {
+    if (!x_.get()) return;
+    int event = 0, error = 0;
+    if (!XQueryExtension(x_.get(), "XInputExtension", &xi_opcode_, &event, &error)) return;
+    int major = 2, minor = 2;
+    if (XIQueryVersion(x_.get(), &major, &minor) != Success) return;
+    std::array<unsigned char, XIMaskLen(XI_LASTEVENT)> bits{};
+    XISetMask(bits.data(), XI_RawMotion);
+    XIEventMask mask{XIAllMasterDevices, static_cast<int>(bits.size()), bits.data()};
+    if (XISelectEvents(x_.get(), x_.root(), &mask, 1) != Success) return;
+    XFlush(x_.get());
+    events_ = true;
+  }
   bool ok() const { return x_.get() != nullptr; }
 
   std::optional<PointerSample> pointer() override {
@@ -60,9 +115,21 @@ class X11PointerProbe : public PointerProbe {
   }
   std::optional<OverlayPlacement> overlay() override { return read_overlay(x_, overlay_); }
 
+  bool reports_motion() const override { return events_; }
+  Wake wait_for_motion(std::chrono::milliseconds timeout, std::stop_token stop) override {
+    Display* display = x_.get();
+    // Raw events carry no position (the cycle asks for it once); their data need not be read.
+    return wait_for_events(display, stop, static_cast<int>(timeout.count()), [this](XEvent& event) {
+      return event.xcookie.type == GenericEvent && event.xcookie.extension == xi_opcode_ &&
+             event.xcookie.evtype == XI_RawMotion;
+    });
+  }
+
  private:
   Connection x_;
   OverlayHandle overlay_;
+  int xi_opcode_ = 0;
+  bool events_ = false;
 };
 
 // XInput 2 raw key presses on the root window reach every client that selects them, whichever
@@ -147,17 +214,38 @@ class X11ForegroundProbe : public ForegroundProbe {
     state_hidden_ = XInternAtom(d, "_NET_WM_STATE_HIDDEN", False);
     int event = 0, error = 0;
     has_xres_ = XResQueryExtension(d, &event, &error);
+    // The window manager names the window in front on the root window.
+    XSelectInput(d, x_.root(), PropertyChangeMask);
+    XFlush(d);
   }
   bool ok() const { return x_.get() != nullptr; }
 
-  // Six round trips while the same window stays in front, which is most of the time.
+  bool reports_changes() const override { return true; }
+  Wake wait_for_change(std::chrono::milliseconds timeout, std::stop_token stop) override {
+    return wait_for_events(x_.get(), stop, static_cast<int>(timeout.count()), [this](const XEvent& event) {
+      if (event.type == PropertyNotify) {
+        Atom atom = event.xproperty.atom;
+        if (event.xproperty.window == x_.root()) return atom == active_window_;
+        return atom == wm_state_ || atom == frame_extents_ || atom == gtk_frame_extents_;
+      }
+      // Moves and resizes of the window or its frame, minimizing, closing.
+      return event.type == ConfigureNotify || event.type == MapNotify || event.type == UnmapNotify ||
+             event.type == DestroyNotify || event.type == ReparentNotify;
+    });
+  }
+
+  // Six round trips while the same window stays in front; asked only when something changed.
   std::optional<ForegroundWindow> foreground() override {
     Display* d = x_.get();
     auto active = numbers_property(d, x_.root(), active_window_, XA_WINDOW, 1);
     if (active.empty() || active[0] == None) return std::nullopt;
     Window window = active[0];
-    // A window's owner never changes: look it up once while it stays in front.
-    if (window != owner_of_) owner_of_ = window, owner_ = owner_pid(window);
+    // A window's owner never changes: look it up once while it stays in front, and from then on hear
+    // of its moves.
+    if (window != owner_of_) {
+      owner_of_ = window, owner_ = owner_pid(window);
+      watch(window);
+    }
     ForegroundWindow out;
     out.pid = owner_;
     Window root = None, child = None;
@@ -196,6 +284,31 @@ class X11ForegroundProbe : public ForegroundProbe {
     return found;
   }
 
+  // Hears of the window's moves, size, state and frame (its manager moves the frame, not the window),
+  // and of nothing from the one before.
+  void watch(Window window) {
+    Display* d = x_.get();
+    for (Window old : watched_)
+      if (old != None) XSelectInput(d, old, NoEventMask);
+    watched_ = {window, top_level(window)};
+    XSelectInput(d, watched_[0], StructureNotifyMask | PropertyChangeMask);
+    if (watched_[1] != watched_[0] && watched_[1] != None) XSelectInput(d, watched_[1], StructureNotifyMask);
+  }
+
+  // The root window's child that holds `window`: its frame, or itself when it has none.
+  Window top_level(Window window) {
+    Display* d = x_.get();
+    for (int depth = 0; depth < 16; ++depth) {
+      Window root = None, parent = None, *children = nullptr;
+      unsigned int count = 0;
+      if (!XQueryTree(d, window, &root, &parent, &children, &count)) return None;
+      if (children) XFree(children);
+      if (parent == root || parent == None) return window;
+      window = parent;
+    }
+    return None;
+  }
+
   bool has_state(Window window, Atom state) {
     for (unsigned long atom : numbers_property(x_.get(), window, wm_state_, XA_ATOM, 32))
       if (atom == state) return true;
@@ -209,6 +322,7 @@ class X11ForegroundProbe : public ForegroundProbe {
   bool has_xres_ = false;
   Window owner_of_ = None;
   std::int64_t owner_ = 0;
+  std::array<Window, 2> watched_{None, None};  // the window in front and its frame
 };
 
 // Runs on the watcher's thread: names it (for top and /proc) and hands over a working probe.

@@ -180,6 +180,14 @@ export async function startHost(desktop, { env = {}, waitForPage = true } = {}) 
         child.stdin.write(JSON.stringify({ id, body }) + '\n');
       });
     },
+    /** Adds `source` to run at the start of every later page load, before the page's scripts. */
+    addStartScript(source) {
+      const id = nextId++;
+      return new Promise((resolve, reject) => {
+        pending.set(id, { resolve, reject });
+        child.stdin.write(JSON.stringify({ id, startScript: source }) + '\n');
+      });
+    },
     /** Invokes a bridge command as the page would; resolves {ok, value} or {ok: false, error}. */
     invoke(command, args) {
       return host.evaluate(

@@ -193,6 +193,22 @@
       return out;
     }
 
+    // The same boxes as hitTest, as the shell's input region reads them.
+    hitBoxes() {
+      const s = this.SCALE;
+      const head = this.getHeadWorldPos();
+      const box = (left, top, right, bottom) => ({ on: true, left, top, right, bottom });
+      return {
+        head: box(
+          head.x - (this.HEAD_W / 2) * s,
+          head.y - (this.HEAD_H / 2) * s,
+          head.x + (this.HEAD_W / 2) * s,
+          head.y + (this.HEAD_H / 2) * s,
+        ),
+        body: box(this.x - 28 * s, head.y, this.x + 28 * s, this.y),
+      };
+    }
+
     hitTest(px, py) {
       const s = this.SCALE;
       const head = this.getHeadWorldPos();

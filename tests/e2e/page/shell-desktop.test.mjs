@@ -10,109 +10,142 @@ async function session(options = {}) {
     stored: { hasUnboxed: true, autoChat: false, userName: '小林', ...options.stored },
   });
   await s.run(7000); // past the greeting
-  await s.clearCommands();
   return s;
 }
 
 // The host's cursor watcher: evaluates the hook for each point, as its script text does.
 const cursorAt = (s, x, y) =>
   s.page.evaluate(([px, py]) => window.__tafuWinHitTest && window.__tafuWinHitTest(px, py), [x, y]);
-const ignoreCommands = async (s) =>
-  (await s.commands()).filter(([c]) => c === 'set_ignore_mouse').map(([, a]) => a.ignore);
+// Every input region the page sent, oldest first; and the one in force.
+const regions = async (s) => (await s.commands()).filter(([c]) => c === 'set_input_region').map(([, a]) => a.rects);
+const region = async (s) => (await regions(s)).at(-1);
+const covers = (rects, x, y) => rects.some(([rx, ry, w, h]) => x >= rx && x < rx + w && y >= ry && y < ry + h);
+const WHOLE = [[0, 0, 1280, 800]];
+const centre = (s, selector) =>
+  s.page.evaluate((sel) => {
+    const r = document.querySelector(sel).getBoundingClientRect();
+    return { x: r.left + r.width / 2, y: r.top + r.height / 2 };
+  }, selector);
 
-test('click-through: nothing over empty desktop; one command entering the pet and one leaving', async () => {
-  const s = await session();
+test('input region: the pet hit boxes, grown a little, sent only when they change', async () => {
+  const s = await openShell({ stored: { hasUnboxed: true, autoChat: false, userName: '小林' } });
   try {
-    for (let x = 10; x < 400; x += 13) await cursorAt(s, x, 100 + x / 3);
-    assert.deepEqual(await ignoreCommands(s), [], 'moving over empty desktop sends nothing');
+    await s.run(7000);
+    const boxes = await s.pet('pet.hitBoxes()');
+    const grown = [boxes.head, boxes.body].map(({ left, top, right, bottom }) => {
+      const [l, t] = [Math.floor(left - 2), Math.floor(top - 2)];
+      return [l, t, Math.ceil(right + 2) - l, Math.ceil(bottom + 2) - t];
+    });
+    assert.deepEqual(await region(s), grown, 'the head box, then the body box');
+
+    const before = (await regions(s)).length;
+    await s.run(500);
+    for (let x = 10; x < 1200; x += 37) await cursorAt(s, x, 100 + x / 3);
+    assert.equal((await regions(s)).length, before, 'a still pet and a moving cursor send nothing');
+    assert.equal((await s.commands()).filter(([c]) => c === 'set_ignore_mouse').length, 0, 'nor click-through');
+    assert.deepEqual(await s.pet('[pet.mouseX, pet.mouseY]'), [1194, 498], 'the desktop cursor reaches the engine');
+
     const head = await s.pet('pet.getHeadWorldPos()');
-    assert.deepEqual(await s.pet('[pet.mouseX, pet.mouseY]'), [387, 229], 'the desktop cursor reaches the engine');
-    for (let dx = -20; dx <= 20; dx += 5) await cursorAt(s, head.x + dx, head.y);
-    assert.deepEqual(await ignoreCommands(s), [false], 'entering the head sends exactly one ignore:false');
-    assert.equal(await s.pet('pet.isHovered'), true);
-    for (let x = 100; x > 10; x -= 30) await cursorAt(s, x, 300);
-    assert.deepEqual(await ignoreCommands(s), [false, true], 'leaving sends one ignore:true');
-    assert.equal(await s.pet('pet.isHovered'), false, 'the hover ends with it');
+    await cursorAt(s, head.x, head.y);
+    assert.equal(await s.pet('pet.isHovered'), true, 'hovering the head');
+    await cursorAt(s, 40, 300);
+    assert.equal(await s.pet('pet.isHovered'), false, 'the hover ends off the pet');
+
+    await s.pet('(pet.x += 100, pet.headOffY = -90)');
+    await s.run(20);
+    const moved = await regions(s);
+    assert.ok(moved.length > before, 'a moved pet sends its new boxes');
+    const now = moved.at(-1);
+    const head2 = await s.pet('pet.getHeadWorldPos()');
+    assert.ok(covers(now, head2.x, head2.y) && !covers(now, head.x - 60, head.y), 'the head box follows the head');
+    assert.deepEqual(s.errors, []);
   } finally {
     await s.close();
   }
 });
 
-test('the showing bubble lets input through; the dock, an open panel and the open menu take it', async () => {
+test('the showing bubble stays out of the region; the dock, an open panel and the open menu are in it', async () => {
   const s = await session();
   try {
     await s.pet('pet.callbacks.onHeadPat()');
     await s.run(50);
-    const bubble = await s.page.evaluate(() =>
-      document.getElementById('speech-bubble').getBoundingClientRect().toJSON(),
-    );
-    await cursorAt(s, bubble.left + bubble.width / 2, bubble.top + bubble.height / 2);
-    assert.deepEqual(await ignoreCommands(s), [], 'the bubble never takes input');
+    const bubble = await centre(s, '#speech-bubble');
+    assert.equal(covers(await region(s), bubble.x, bubble.y), false, 'the bubble never takes input');
 
     const head = await s.pet('pet.getHeadWorldPos()');
     await cursorAt(s, head.x, head.y); // hover shows the dock
     await s.run(50);
-    const button = await s.page.evaluate(() =>
-      document.getElementById('btn-settings').getBoundingClientRect().toJSON(),
-    );
-    await cursorAt(s, button.left + 5, button.top + 5);
-    assert.deepEqual(await ignoreCommands(s), [false], 'over the visible dock the window keeps input');
+    const button = await centre(s, '#btn-settings');
+    assert.ok(covers(await region(s), button.x, button.y), 'the visible dock takes input');
 
-    await s.page.mouse.click(button.left + 5, button.top + 5);
+    await s.page.mouse.click(button.x, button.y);
     assert.equal(await s.page.isVisible('#panel-settings'), true);
+    await cursorAt(s, 20, 20);
     await s.run(50);
-    const panel = await s.page.evaluate(() =>
-      document.getElementById('panel-settings').getBoundingClientRect().toJSON(),
-    );
-    await cursorAt(s, panel.left + 30, panel.top + 20);
-    await cursorAt(s, 20, 20);
-    assert.deepEqual(await ignoreCommands(s), [false, true], 'over the panel input stays; off it, it passes');
+    const panel = await centre(s, '#panel-settings');
+    assert.ok(covers(await region(s), panel.x, panel.y), 'the open panel takes input');
+    assert.equal(covers(await region(s), 20, 20), false, 'the empty desktop does not');
     await s.page.click('#panel-settings .panel-close');
-    await cursorAt(s, 20, 20);
-    await s.clearCommands();
+    await s.run(50);
+    assert.equal(covers(await region(s), panel.x, panel.y), false, 'a closed panel gives its place back');
 
     // The engine's right-click callback, as a press on the pet raises it.
     await s.pet(`pet.callbacks.onContextMenu(${head.x}, ${head.y})`);
-    assert.deepEqual(await ignoreCommands(s), [false], 'opening the menu makes the window take input at once');
-    await cursorAt(s, 20, 20);
-    await cursorAt(s, 1200, 100);
-    assert.deepEqual(await ignoreCommands(s), [false], 'while the menu is open the whole window takes input');
+    assert.deepEqual(await region(s), WHOLE, 'opening the menu makes the whole window take input at once');
+    await s.run(50);
+    assert.deepEqual(await region(s), WHOLE, 'and it stays so while the menu is open');
+    const clicks = await s.pet("pet.calls.filter(([c]) => c === 'processHoverPoint').length");
     await s.page.mouse.click(20, 20);
     assert.equal(await s.page.isVisible('#context-menu'), false, 'the first press outside closes it');
-    assert.deepEqual(await ignoreCommands(s), [false, true], 'and is tested again at its point');
+    assert.equal(await s.page.isVisible('#panel-settings'), false, 'and does nothing else');
+    assert.ok((await s.pet("pet.calls.filter(([c]) => c === 'processHoverPoint').length")) > clicks, 'fed again');
+    await s.run(50);
+    assert.equal(covers(await region(s), 20, 20), false, 'then clicks there pass through again');
   } finally {
     await s.close();
   }
 });
 
-test('during the jump-rope game the whole window takes input', async () => {
+test('a dragged pet, the jump-rope game and files dragged over the window take the whole window', async () => {
   const s = await session();
   try {
-    await s.pet("(pet.jr.active = true, pet.jr.state = 'ready')");
-    await cursorAt(s, 30, 30);
-    assert.deepEqual(await ignoreCommands(s), [false]);
+    const cases = [
+      ['dragged', 'pet.isDragging = true', 'pet.isDragging = false'],
+      ['jump-rope game', "(pet.jr.active = true, pet.jr.state = 'ready')", '(pet.jr.active = false)'],
+      ['file drag', 'window.__tafuOnFileDragHover(true)', 'window.__tafuOnFileDragHover(false)'],
+    ];
+    for (const [name, on, off] of cases) {
+      await s.pet(on);
+      await s.run(50);
+      assert.deepEqual(await region(s), WHOLE, name);
+      await s.pet(off);
+      await s.run(50);
+      assert.equal(covers(await region(s), 30, 30), false, `${name}: given back afterwards`);
+    }
   } finally {
     await s.close();
   }
 });
 
-test('tray: after recalling the pet the next hit test gives the input back (mended stale state)', async () => {
+test('tray: the page sends its region again after the host made the window take input', async () => {
   const s = await session();
   try {
-    // The host makes the window take input before it emits the item.
+    // The host makes the whole window take input before it emits the item.
+    const first = (await regions(s)).length;
     await s.emit('tafu:tray-action', 'reset-pos');
-    await cursorAt(s, 40, 40);
-    assert.deepEqual(await ignoreCommands(s), [true], 'empty desktop after a tray recall lets clicks through again');
+    assert.equal((await regions(s)).length, first + 1, 'the region replaces the whole window at once');
+    assert.equal(covers(await region(s), 40, 40), false, 'empty desktop after a tray recall lets clicks through again');
     await s.emit('tafu:tray-action', 'open-assistant');
     assert.equal(await s.page.isVisible('#panel-assistant'), true);
+    const panel = await centre(s, '#panel-assistant');
+    assert.ok(covers(await region(s), panel.x, panel.y), 'an opened panel can be used at once');
     await s.emit('tafu:tray-action', 'open-assistant');
     assert.equal(await s.page.isVisible('#panel-assistant'), false, 'choosing an open panel closes it');
-    await cursorAt(s, 40, 40);
-    assert.deepEqual(await ignoreCommands(s), [true, true], 'after the panel closed, the input is given back as well');
+    assert.equal(covers(await region(s), panel.x, panel.y), false, 'and its place is given back');
+    const sent = (await regions(s)).length;
     await s.emit('tafu:tray-action', 'single-screen');
     await s.emit('tafu:tray-action', 'toggle');
-    await cursorAt(s, 40, 40);
-    assert.deepEqual(await ignoreCommands(s), [true, true], 'items that leave click-through alone change nothing');
+    assert.equal((await regions(s)).length, sent, 'items that leave the window alone send nothing');
   } finally {
     await s.close();
   }

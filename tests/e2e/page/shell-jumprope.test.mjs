@@ -16,7 +16,15 @@ async function session(stored = {}) {
 
 const text = (s, id) => s.page.evaluate((i) => document.getElementById(i).textContent, id);
 const visible = (s, id) => s.page.isVisible(`#${id}`);
-const ignores = async (s) => (await s.commands()).filter(([c]) => c === 'set_ignore_mouse').map(([, a]) => a.ignore);
+// The input region in force: the last one the page sent, and whether it is the whole window.
+const region = async (s) =>
+  (await s.commands())
+    .filter(([c]) => c === 'set_input_region')
+    .map(([, a]) => a.rects)
+    .at(-1);
+const wholeWindow = async (s) => JSON.stringify(await region(s)) === '[[0,0,1280,800]]';
+const takesInputAt = async (s, x, y) =>
+  (await region(s)).some(([rx, ry, w, h]) => x >= rx && x < rx + w && y >= ry && y < ry + h);
 
 async function enterFromMenu(s) {
   const head = await s.pet('pet.getHeadWorldPos()');
@@ -57,7 +65,7 @@ test('from the menu: the bar, a game with Space, a new best shown and saved whil
 
     // The window takes input everywhere: a press far from the pet reaches the game.
     await s.page.mouse.move(60, 60);
-    assert.equal((await ignores(s)).at(-1), false, 'the whole window takes input');
+    assert.equal(await wholeWindow(s), true, 'the whole window takes input');
     await s.page.keyboard.press('Space');
     assert.equal(await s.pet('pet.jr.state'), 'countdown');
     assert.equal(await text(s, 'jr-hint'), '准备 3 · 2 · 1');
@@ -81,13 +89,11 @@ test('from the menu: the bar, a game with Space, a new best shown and saved whil
     assert.equal(await s.pet('pet.jr.state'), 'countdown', 'Space after a trip starts again');
 
     const before = await s.bubble();
-    await s.clearCommands();
     await s.page.keyboard.press('Escape');
     assert.deepEqual(await s.pet('[pet.jr.active, pet.mode]'), [false, 'walk']);
     assert.equal(await visible(s, 'jumprope-hud'), false, 'Escape hides the bar');
     assert.equal(await s.bubble(), before, 'and says nothing');
-    await s.run(16);
-    assert.deepEqual(await ignores(s), [true], 'clicks pass through again at once');
+    assert.equal(await takesInputAt(s, 60, 60), false, 'clicks pass through again at once');
     assert.deepEqual(s.errors, []);
   } finally {
     await s.close();
@@ -104,12 +110,11 @@ test('a click plays: start with the canvas, jump with the canvas; the exit butto
     await s.page.mouse.click(640, 200);
     await s.run(16);
     assert.ok(await s.pet('pet.jumpOffset < 0'), 'a press while playing jumps');
-    await s.clearCommands();
     await s.page.click('#jr-exit');
     assert.equal(await s.pet('pet.jr.active'), false);
     assert.equal(await s.bubble(), '跳绳结束，历史最高 9 下。');
     await s.run(16);
-    assert.deepEqual(await ignores(s), [true], 'given back: the pointer is over the empty desktop');
+    assert.equal(await takesInputAt(s, 640, 200), false, 'given back: the empty desktop lets clicks through');
   } finally {
     await s.close();
   }
@@ -121,12 +126,16 @@ test('a tray panel choice ends the game and gives the input back at once', async
     await s.page.evaluate(() => window.__pet.startJumpRope());
     await s.run(500);
     await s.page.mouse.move(60, 60);
-    await s.clearCommands();
+    assert.equal(await wholeWindow(s), true);
     await s.emit('tafu:tray-action', 'open-settings');
     await s.run(16);
     assert.equal(await s.pet('pet.jr.active'), false);
     assert.equal(await visible(s, 'jumprope-hud'), false);
-    assert.deepEqual(await ignores(s), [true]);
+    assert.equal(await takesInputAt(s, 60, 60), false, 'the empty desktop gives input back');
+    const panel = await s.page.evaluate(() =>
+      document.getElementById('panel-settings').getBoundingClientRect().toJSON(),
+    );
+    assert.equal(await takesInputAt(s, panel.left + 20, panel.top + 20), true, 'the opened panel keeps it');
   } finally {
     await s.close();
   }

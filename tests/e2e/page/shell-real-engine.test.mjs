@@ -33,21 +33,35 @@ test('later launch with the real engine: the pet drops in, lands on the floor an
     await s.run(5000);
     assert.deepEqual(await s.pet('[pet.isAirborne, pet.y]'), [false, 790], 'landed on the bottom edge');
 
-    // The host's cursor feed over the real hit test: one command in, one out.
+    // The host's cursor feed over the real hit test sends nothing; the region around the real hit
+    // boxes takes the clicks: on the head and a pixel inside its edge, but not a few pixels beyond.
     await s.clearCommands();
     const head = await s.pet('pet.getHeadWorldPos()');
+    const box = await s.pet('pet.hitBoxes().head');
     for (const [x, y] of [
       [100, 100],
-      [300, 200],
       [head.x, head.y],
-      [head.x + 3, head.y + 2],
-      [100, 100],
       [90, 90],
     ]) {
       await s.page.evaluate(([px, py]) => window.__tafuWinHitTest(px, py), [x, y]);
     }
-    const sent = (await s.commands()).filter(([c]) => c === 'set_ignore_mouse').map(([, a]) => a.ignore);
-    assert.deepEqual(sent, [false, true]);
+    assert.deepEqual(await s.commands(), [], 'the cursor feed sends no command');
+    await s.pet('(pet.x += 40)');
+    await s.run(50);
+    const rects = (await s.commands()).filter(([c]) => c === 'set_input_region').at(-1)[1].rects;
+    const covered = (x, y) => rects.some(([rx, ry, w, h]) => x >= rx && x < rx + w && y >= ry && y < ry + h);
+    const moved = await s.pet('pet.hitBoxes().head');
+    assert.ok(moved.left > box.left, 'the boxes followed the pet');
+    assert.deepEqual(
+      [
+        covered((moved.left + moved.right) / 2, (moved.top + moved.bottom) / 2),
+        covered(moved.left + 1, moved.top + 1),
+        covered(moved.left - 6, moved.top + 10),
+        covered(moved.right + 6, moved.top + 10),
+        covered(moved.left + 10, moved.top - 6),
+      ],
+      [true, true, false, false, false],
+    );
     assert.deepEqual(s.errors, []);
   } finally {
     await s.close();

@@ -37,6 +37,72 @@ TEST(WatcherLoop, EndsWhenStopped) {
   EXPECT_EQ(cycles, 3);
 }
 
+TEST(WatcherLoop, EventLoopRunsOneCycleAFramePerBurstAndNoneWhileQuiet) {
+  FakeClock clock(1000ms);
+  std::stop_source stop;
+  // Three bursts of events, then the probe is asked to stop.
+  std::vector<Wake> wakes{Wake::kEvent, Wake::kEvent, Wake::kEvent, Wake::kStop};
+  size_t next = 0;
+  int cycles = 0;
+  run_event_loop(
+      clock, 16ms, stop.get_token(), [&] { return wakes[next++]; }, [&] { ++cycles; });
+  EXPECT_EQ(cycles, 3) << "one cycle for each wake with events, none after the stop";
+  ASSERT_EQ(clock.sleeps().size(), 1u);
+  EXPECT_EQ(clock.sleeps()[0], std::vector<std::chrono::milliseconds>(3, 16ms)) << "a frame after every cycle";
+}
+
+// A foreground probe whose waits answer from a script; it counts the looks at the desktop.
+struct ScriptedForeground : ForegroundProbe {
+  std::vector<Wake> wakes;
+  size_t next = 0;
+  std::function<void()> on_wait;
+  std::optional<ForegroundWindow> foreground() override { return std::nullopt; }
+  std::optional<OverlayPlacement> overlay() override { return std::nullopt; }
+  bool reports_changes() const override { return true; }
+  Wake wait_for_change(std::chrono::milliseconds timeout, std::stop_token) override {
+    EXPECT_EQ(timeout, 50ms);
+    if (on_wait) on_wait();
+    return next < wakes.size() ? wakes[next++] : Wake::kStop;
+  }
+};
+
+TEST(WatcherLoop, ForegroundLoopLooksOnlyAtChangesWhileWatching) {
+  struct Case {
+    const char* name;
+    std::vector<Wake> wakes;
+    std::vector<bool> watching;  // perching on and the pet shown, as read after each wait
+    int cycles;
+  } cases[] = {
+      {"watching: the first wait's timeout looks once, later timeouts never",
+       {Wake::kTimeout, Wake::kTimeout, Wake::kTimeout},
+       {true, true, true},
+       1},
+      {"watching: every change is looked at", {Wake::kTimeout, Wake::kEvent, Wake::kEvent}, {true, true, true}, 3},
+      {"perching off: a cycle every period, which forgets the last report",
+       {Wake::kTimeout, Wake::kTimeout, Wake::kEvent},
+       {false, false, false},
+       3},
+      {"switched on while nothing changes: looked at once, at once",
+       {Wake::kTimeout, Wake::kTimeout, Wake::kTimeout, Wake::kTimeout},
+       {false, false, true, true},
+       3},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    FakeClock clock(10s);
+    std::stop_source stop;
+    ScriptedForeground probe;
+    probe.wakes = c.wakes;
+    size_t waited = 0;
+    probe.on_wait = [&] { ++waited; };
+    int cycles = 0;
+    run_foreground_loop(
+        clock, probe, 50ms, 16ms, stop.get_token(), [&] { return c.watching[std::min(waited, c.watching.size()) - 1]; },
+        [&] { ++cycles; });
+    EXPECT_EQ(cycles, c.cycles);
+  }
+}
+
 TEST(SystemClock, StopCutsTheSleepShort) {
   SystemClock clock;
   std::stop_source stop;

@@ -36,6 +36,8 @@ test('commands go out with their argument records', async () => {
   d.setIgnoreMouse(1);
   d.setIgnoreMouse(true);
   d.setWindowPerch('yes');
+  d.setInputRegion([[1, 2, 3, 4]]);
+  d.setInputRegion('all');
   d.pickFilesToEat();
   d.quitApp();
   d.writeSecret('aiApiKey', 'k');
@@ -46,6 +48,8 @@ test('commands go out with their argument records', async () => {
     ['set_ignore_mouse', { ignore: false }],
     ['set_ignore_mouse', { ignore: true }],
     ['set_window_perch', { enabled: false }],
+    ['set_input_region', { rects: [[1, 2, 3, 4]] }],
+    ['set_input_region', { rects: [] }],
     ['pick_files_to_eat', {}],
     ['quit_app', {}],
     ['write_secret', { name: 'aiApiKey', value: 'k' }],
