@@ -119,6 +119,11 @@ VoidResult LinuxPlatform::create_window(CommandSink on_command) {
     gtk_layer_set_anchor(window_, GTK_LAYER_SHELL_EDGE_TOP, TRUE);
     gtk_layer_set_exclusive_zone(window_, -1);
     gtk_layer_set_keyboard_mode(window_, GTK_LAYER_SHELL_KEYBOARD_MODE_ON_DEMAND);
+    // On the primary monitor from the start: changing it later maps the surface anew.
+    GdkDisplay* display = gtk_widget_get_display(window);
+    GdkMonitor* primary = gdk_display_get_primary_monitor(display);
+    if (!primary) primary = gdk_display_get_monitor(display, 0);
+    if (primary) gtk_layer_set_monitor(window_, primary);
   }
 
   // Closing the only window ends the program with status 0.
@@ -213,7 +218,7 @@ bool LinuxPlatform::move_window(Point p) {
   if (!monitor) return false;
   GdkRectangle area;
   gdk_monitor_get_geometry(monitor, &area);
-  gtk_layer_set_monitor(window_, monitor);
+  if (gtk_layer_get_monitor(window_) != monitor) gtk_layer_set_monitor(window_, monitor);
   gtk_layer_set_margin(window_, GTK_LAYER_SHELL_EDGE_LEFT, x - area.x);
   gtk_layer_set_margin(window_, GTK_LAYER_SHELL_EDGE_TOP, y - area.y);
   layer_position_ = p;

@@ -29,12 +29,25 @@ before(async () => {
   await waitFor(() => belowSaid.includes('ready'), 'the native window beneath');
   pointer = await startPointer(WIDTH, HEIGHT);
   host = await startHost({ env: process.env });
+  // The page keeps its pet to itself: a start script keeps the one instance as window.__pet.
+  await host.addStartScript(`
+    let Engine;
+    Object.defineProperty(window, 'TafuPet', {
+      configurable: true,
+      get: () => Engine,
+      set(Base) {
+        Engine = class extends Base {
+          constructor(...args) { super(...args); window.__pet = this; }
+        };
+      },
+    });
+    addEventListener('pointermove', (e) => (window.__moved = [e.clientX, e.clientY]), true);`);
   // A first launch (the pet waits in its box) whose pet stays where it is put.
   await host.evaluate(`
     localStorage.setItem('tafu_pet_state_v3', JSON.stringify({ patrolMode: 'stay', autoChat: false }));
     location.reload();`);
   await sleep(500);
-  await waitFor(() => host.evaluate("return document.readyState === 'complete'", 2000), 'the page to reload');
+  await waitFor(() => host.evaluate("return document.readyState === 'complete' && !!window.__pet", 2000), 'the page');
 });
 
 after(async () => {
@@ -47,14 +60,14 @@ const presses = () => [...belowSaid.matchAll(/press (\d+) (\d+)/g)].map((m) => [
 const unboxed = () =>
   host.evaluate("return !!JSON.parse(localStorage.getItem('tafu_pet_state_v3') || '{}').hasUnboxed");
 
-// The pet's hit area as the page tests it (window and desktop coordinates agree: the window lies at
+// The pet's hit area as the engine tests it (window and desktop coordinates agree: the window lies at
 // the output's top left), sampled every 8 pixels: its bounds and middle, or null while none shows.
 function petArea() {
   return host.evaluate(`
     let left = Infinity, right = -Infinity, top = Infinity, bottom = -Infinity;
     for (let y = 0; y < innerHeight; y += 8)
       for (let x = 0; x < innerWidth; x += 8)
-        if (window.__tafuHitTest(x, y)) {
+        if (window.__pet.hitTest(x, y)) {
           left = Math.min(left, x); right = Math.max(right, x);
           top = Math.min(top, y); bottom = Math.max(bottom, y);
         }
@@ -74,4 +87,36 @@ test('a click beside the boxed pet reaches the native window beneath and leaves 
   const [x, y] = presses().at(-1);
   assert.ok(Math.abs(x - beside[0]) <= 1 && Math.abs(y - beside[1]) <= 1, `the press landed at ${x},${y}`);
   assert.equal(await unboxed(), false, 'the click beside the box did not open it');
+});
+
+// Moves the cursor onto (x, y) until the page sees it there. The compositor finds the surface under
+// the cursor when the cursor moves: a region that grew under a resting cursor waits for the next move.
+async function hover(x, y) {
+  let nudge = 0;
+  await waitFor(async () => {
+    await pointer.move(x + (nudge++ % 2), y);
+    await sleep(200);
+    const seen = await host.evaluate('return window.__moved || null');
+    return seen && Math.abs(seen[0] - x) <= 2 && Math.abs(seen[1] - y) <= 2;
+  }, `the page to see the cursor at ${x},${y}`);
+}
+
+test('a click on the boxed pet unboxes it, and a drag moves it', { skip }, async () => {
+  const box = await waitFor(petArea, 'the box');
+  const before = presses().length;
+  await hover(box.x, box.y);
+  await pointer.press();
+  await pointer.release();
+  await waitFor(unboxed, 'the click on the box to unbox the pet');
+  assert.equal(presses().length, before, 'the window beneath got no click');
+
+  await sleep(2500); // the pet has jumped out and landed
+  const pet = await waitFor(petArea, 'the pet');
+  const to = [pet.x - 300, pet.y - 150];
+  await hover(pet.x, pet.y);
+  await pointer.drag([pet.x, pet.y], to);
+  await sleep(300);
+  const moved = await petArea();
+  assert.ok(moved && moved.x < pet.x - 150, `the pet was dragged left: from ${pet.x} to ${moved?.x}`);
+  assert.equal(presses().length, before, 'the drag reached only the pet');
 });
