@@ -52,6 +52,11 @@ class KeyProbe {
   // Reads and drops whatever arrived since the previous call, so that nothing piles up unread
   // while no one is to be told of keys.
   virtual void drop_keys() = 0;
+  // Whether wait_for_key() tells of typing; a probe that cannot is polled instead.
+  virtual bool reports_keys() const { return false; }
+  // Blocks until a typing key went down (kEvent; take_key_pressed() then answers true) or `stop` is
+  // requested (kStop).
+  virtual Wake wait_for_key(std::stop_token) { return Wake::kStop; }
 };
 
 struct ForegroundWindow {

@@ -66,14 +66,17 @@ DesktopWatcher::DesktopWatcher(Platform& platform, const AppState& state, Deskto
     ForegroundCycle cycle(platform, *probe, perch, hidden, own_pid);
     if (!probe->reports_changes()) return run_watcher_loop(clock, kForegroundPeriod, stop, [&cycle] { cycle.run(); });
     run_foreground_loop(
-        clock, *probe, kForegroundPeriod, kMotionFrame, stop, [&] { return perch->load() && !hidden->load(); },
+        clock, *probe, kForegroundLook, kMotionFrame, stop, [&] { return perch->load() && !hidden->load(); },
         [&cycle] { cycle.run(); });
   });
   threads_.emplace_back([&platform, &clock, hidden, make = probes.keys](std::stop_token stop) {
     auto probe = make ? make() : nullptr;
     if (!probe) return;
     KeyCycle cycle(platform, *probe, hidden);
-    run_watcher_loop(clock, kKeyPeriod, stop, [&cycle] { cycle.run(); });
+    if (!probe->reports_keys()) return run_watcher_loop(clock, kKeyPeriod, stop, [&cycle] { cycle.run(); });
+    // Woken by typing; the period after each report keeps it to one call per period.
+    run_event_loop(
+        clock, kKeyPeriod, stop, [&probe, stop] { return probe->wait_for_key(stop); }, [&cycle] { cycle.run(); });
   });
 }
 

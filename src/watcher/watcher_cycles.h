@@ -16,7 +16,9 @@ inline constexpr std::chrono::milliseconds kKeyPeriod{220};
 // Where the desktop reports events, one cycle a display frame at most.
 inline constexpr std::chrono::milliseconds kMotionFrame{16};
 // How often a watcher woken by motion looks at a resting cursor anyway: a warped pointer reports none.
-inline constexpr std::chrono::milliseconds kWarpLook{250};
+inline constexpr std::chrono::milliseconds kWarpLook{1000};
+// How often the foreground watcher, woken by changes, looks at the perching switch and `hidden`.
+inline constexpr std::chrono::milliseconds kForegroundLook{250};
 
 // Follows the cursor and asks the page whether it is over something the page draws.
 class HitTestCycle {

@@ -14,6 +14,7 @@
 #include <array>
 #include <cerrno>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "platform/linux/linux_platform.h"
@@ -152,9 +153,19 @@ class X11KeyProbe : public KeyProbe {
   }
   bool ok() const { return selected_; }
 
-  bool take_key_pressed() override { return read_events(); }
+  bool take_key_pressed() override { return read_events() | std::exchange(pressed_, false); }
   // The server queues every selected event for this connection until it is read.
-  void drop_keys() override { read_events(); }
+  void drop_keys() override {
+    read_events();
+    pressed_ = false;
+  }
+
+  bool reports_keys() const override { return true; }
+  Wake wait_for_key(std::stop_token stop) override {
+    Wake wake = wait_for_events(x_.get(), stop, -1, [this](XEvent& event) { return take(event); });
+    if (wake == Wake::kEvent) pressed_ = true;
+    return wake;
+  }
 
  private:
   // Reads every event that has arrived; whether a typing key went down among them.
@@ -164,20 +175,29 @@ class X11KeyProbe : public KeyProbe {
     while (XPending(display) > 0) {
       XEvent event;
       XNextEvent(display, &event);
-      if (event.type == MappingNotify) {
-        XRefreshKeyboardMapping(&event.xmapping);
-        read_keymap();
-        continue;
-      }
-      XGenericEventCookie* cookie = &event.xcookie;
-      if (cookie->type != GenericEvent || cookie->extension != xi_opcode_ || !XGetEventData(display, cookie)) continue;
-      if (cookie->evtype == XI_RawKeyPress) {
-        int keycode = static_cast<XIRawEvent*>(cookie->data)->detail;
-        // Only whether a typing key went down is kept, never which one.
-        if (keycode >= 0 && keycode < static_cast<int>(typing_.size()) && typing_[keycode]) pressed = true;
-      }
-      XFreeEventData(display, cookie);
+      if (take(event)) pressed = true;
     }
+    return pressed;
+  }
+
+  // Whether the event is a typing key going down; follows keyboard mapping changes.
+  bool take(XEvent& event) {
+    Display* display = x_.get();
+    if (event.type == MappingNotify) {
+      XRefreshKeyboardMapping(&event.xmapping);
+      read_keymap();
+      return false;
+    }
+    XGenericEventCookie* cookie = &event.xcookie;
+    if (cookie->type != GenericEvent || cookie->extension != xi_opcode_ || !XGetEventData(display, cookie))
+      return false;
+    bool pressed = false;
+    if (cookie->evtype == XI_RawKeyPress) {
+      int keycode = static_cast<XIRawEvent*>(cookie->data)->detail;
+      // Only whether a typing key went down is kept, never which one.
+      pressed = keycode >= 0 && keycode < static_cast<int>(typing_.size()) && typing_[keycode];
+    }
+    XFreeEventData(display, cookie);
     return pressed;
   }
 
@@ -198,6 +218,7 @@ class X11KeyProbe : public KeyProbe {
   Connection x_;
   int xi_opcode_ = 0;
   bool selected_ = false;
+  bool pressed_ = false;  // a typing key seen while waiting, not yet taken
   std::array<bool, 256> typing_{};
 };
 

@@ -66,7 +66,10 @@ describe('feeding files', () => {
   before(async () => {
     desktop = await startDesktop();
     host = await startHost(desktop);
-    await host.evaluate(`window.__eaten = [];
+    // These tests drive the host's drop and dialogs, taking the whole window themselves: the page's
+    // own input region, which would replace that at its next change, stays out.
+    await host.evaluate(`window.tafuDesktop.setInputRegion = () => {};
+      window.__eaten = [];
       window.__TAFU_BRIDGE__.listen('tafu:files-eaten', (e) => window.__eaten.push(e.payload));`);
     folder = join(process.env.HOME, 'feeding');
     mkdirSync(folder, { recursive: true });

@@ -50,8 +50,6 @@ before(async () => {
     30000,
   );
   await host.evaluate(`
-    const send = window.tafuDesktop.setInputRegion;
-    window.tafuDesktop.setInputRegion = (rects) => { window.__sent = [performance.now(), rects]; send(rects); };
     window.__presses = 0;
     window.__pet.canvas.addEventListener('pointerdown', () => window.__presses++);`);
   client = await host.windowId();
@@ -87,29 +85,40 @@ function* grid([l, t, r, b], step = 4) {
     for (let y = Math.max(0, Math.ceil(t)); y <= Math.min(799, Math.floor(b)); y += step) yield [x, y];
 }
 
+// Why the shape does not fit the boxes, or null when it does: it covers every box and lies nowhere
+// farther than 4 pixels from one.
+function misfit(boxes, rects) {
+  for (const box of boxes)
+    for (const [x, y] of grid(box)) if (!inRects(rects, x, y)) return `(${x}, ${y}) takes no input`;
+  for (const [x, y, w, h] of rects)
+    for (const [px, py] of grid([x, y, x + w - 1, y + h - 1]))
+      if (!nearBoxes(boxes, px, py, 4)) return `(${px}, ${py}) takes input far from the pet and controls`;
+  return null;
+}
+
 /**
- * The shape covers every box and lies nowhere farther than 4 pixels from one. The pet is held still
- * meanwhile (its step skipped, its frames still drawn), so that boxes and shape are of one moment.
+ * The shape fits the pet's boxes and the shown controls. The pet is held still meanwhile (its step
+ * skipped, its frames still drawn), so that boxes and shape are of one moment; a control that shows
+ * or hides just then gets a second look.
  */
 async function assertShapeFits(what) {
-  // Held still, with every opening animation (a panel pops in) over and a few frames drawn after.
   await host.evaluate(`window.__pet.update = () => {};
     const ending = document.getAnimations().filter((a) => a.effect.getComputedTiming().endTime !== Infinity);
     await Promise.all(ending.map((a) => a.finished.catch(() => {})));
     for (let i = 0; i < 3; i++) await new Promise((r) => requestAnimationFrame(r));`);
-  await sleep(100);
-  const boxes = await expected();
-  const rects = await shape();
-  await host.evaluate('delete window.__pet.update');
-  const seen = JSON.stringify({ boxes, rects, sent: await host.evaluate('return [performance.now(), window.__sent]') });
-  for (const box of boxes)
-    for (const [x, y] of grid(box)) assert.ok(inRects(rects, x, y), `${what}: (${x}, ${y}) takes no input: ${seen}`);
-  for (const [x, y, w, h] of rects)
-    for (const [px, py] of grid([x, y, x + w - 1, y + h - 1]))
-      assert.ok(
-        nearBoxes(boxes, px, py, 4),
-        `${what}: (${px}, ${py}) takes input far from the pet and controls: ${seen}`,
-      );
+  let seen;
+  try {
+    for (let attempt = 0; attempt < 3; attempt++) {
+      await sleep(100 + attempt * 300);
+      const boxes = await expected();
+      const rects = await shape();
+      seen = { why: misfit(boxes, rects), boxes, rects };
+      if (!seen.why) return;
+    }
+  } finally {
+    await host.evaluate('delete window.__pet.update');
+  }
+  assert.fail(`${what}: ${seen.why}: ${JSON.stringify(seen)}`);
 }
 
 const WHOLE = [[0, 0, 1280, 800]];

@@ -15,6 +15,8 @@ const QUIET_MS = 700;
 async function installRecorders(host) {
   await host.evaluate(`
     const log = (window.__watch = { hits: [], keys: 0, active: [], over: false });
+    // The page's own input region stays out: the pretend pet decides alone.
+    if (window.tafuDesktop) window.tafuDesktop.setInputRegion = () => {};
     window.__tafuWinHitTest = (x, y) => {
       log.hits.push([x, y]);
       const over = x >= 100 && x < 300 && y >= 100 && y < 300;
