@@ -126,6 +126,10 @@ void set_window_perch(Host& host, Args& args, CommandReply& reply) {
   reply.resolve(nullptr);
 }
 
+void platform_info(Host& host, Args&, CommandReply& reply) {
+  reply.resolve(Json{{"session", host.platform.desktop_session()}});
+}
+
 void pick_files_to_eat(Host& host, Args&, CommandReply& reply) {
   VoidResult started = host.services.pick_files_to_eat();
   started.ok() ? reply.resolve(nullptr) : reply.reject(started.error());
@@ -212,6 +216,7 @@ const std::unordered_map<std::string, Handler>& handlers() {
       {"set_ignore_mouse", set_ignore_mouse},
       {"set_input_region", set_input_region},
       {"set_window_perch", set_window_perch},
+      {"platform_info", platform_info},
       {"pick_files_to_eat", pick_files_to_eat},
       {"http_request", http_request},
       {"sync_feishu_caldav", sync_feishu_caldav},

@@ -46,6 +46,8 @@ class Platform {
   virtual double scale_factor() = 0;
   virtual void show_window() = 0;
   virtual void hide_window() = 0;
+  // The desktop session the window lives in: "wayland" (natively or through XWayland) or "x11".
+  virtual std::string desktop_session() = 0;
 
   // Screens: work areas in enumeration order (nullopt when the query fails), and the primary's.
   virtual std::optional<std::vector<Rect>> screen_work_areas() = 0;

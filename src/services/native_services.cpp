@@ -29,6 +29,7 @@ class GuardedPlatform : public Platform {
   double scale_factor() override { return 1.0; }
   void show_window() override {}
   void hide_window() override {}
+  std::string desktop_session() override { return {}; }
   std::optional<std::vector<Rect>> screen_work_areas() override { return std::nullopt; }
   std::optional<Rect> primary_work_area() override { return std::nullopt; }
 

@@ -153,6 +153,16 @@ TEST_F(CommandsTest, WindowCommandsTakeEffectAndResolveNull) {
   EXPECT_EQ(platform.quit_status, 0);
 }
 
+TEST_F(CommandsTest, PlatformInfoNamesTheDesktopSession) {
+  for (const char* session : {"x11", "wayland"}) {
+    SCOPED_TRACE(session);
+    platform.session = session;
+    Outcome out = run("platform_info", Json::object());
+    ASSERT_TRUE(out.resolved);
+    EXPECT_EQ(out.value, (Json{{"session", session}}));
+  }
+}
+
 TEST_F(CommandsTest, InputRegionTakesRectanglesDropsEmptyOnesAndHoldsHugeValues) {
   Outcome out =
       run("set_input_region", {{"rects", {{10, 20, 30, 40}, {5, 5, 0, 9}, {-3, 7, 8, -1}, {0, 0, 5000000000LL, 2}}}});

@@ -52,6 +52,7 @@ class FakePlatform : public Platform {
   double scale_factor() override { return scale; }
   void show_window() override { visible = true; }
   void hide_window() override { visible = false; }
+  std::string desktop_session() override { return session; }
   std::optional<std::vector<Rect>> screen_work_areas() override { return screens; }
   std::optional<Rect> primary_work_area() override { return primary; }
   void evaluate_script(const std::string& script) override { scripts.push_back(script); }
@@ -60,6 +61,7 @@ class FakePlatform : public Platform {
   std::deque<std::function<void()>> posted;
   std::optional<int> quit_status;
   bool click_through = false;
+  std::string session = "x11";
   int click_through_calls = 0;
   std::optional<std::vector<Rect>> input_region;  // set while a region is in force
   bool fail_window_ops = false;

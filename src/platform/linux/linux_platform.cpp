@@ -1,12 +1,15 @@
 #include "platform/linux/linux_platform.h"
 
 #include <X11/Xlib.h>
+#include <gtk-layer-shell/gtk-layer-shell.h>
 #include <unistd.h>
+#include <wayland-client.h>
 
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <string_view>
 
 #include "app_identity.h"
 #include "platform/linux/input_shape.h"
@@ -35,12 +38,43 @@ bool wait_for_compositor(GdkScreen* screen) {
   return true;
 }
 
+// Whether the Wayland compositor offers the layer-shell protocol, asked before GTK picks its backend
+// (it cannot change it afterwards).
+bool compositor_offers_layer_shell() {
+  wl_display* display = wl_display_connect(nullptr);
+  if (!display) return false;
+  bool offered = false;
+  static const wl_registry_listener listener = {
+      [](void* data, wl_registry*, uint32_t, const char* interface, uint32_t) {
+        if (std::string_view(interface) == "zwlr_layer_shell_v1") *static_cast<bool*>(data) = true;
+      },
+      [](void*, wl_registry*, uint32_t) {},
+  };
+  wl_registry* registry = wl_display_get_registry(display);
+  wl_registry_add_listener(registry, &listener, &offered);
+  wl_display_roundtrip(display);
+  wl_registry_destroy(registry);
+  wl_display_disconnect(display);
+  return offered;
+}
+
 }  // namespace
 
 VoidResult LinuxPlatform::start(int& argc, char**& argv) {
-  if (std::getenv("WAYLAND_DISPLAY"))
-    std::fprintf(stderr, "Tafu pet: running through XWayland; perching on other windows may be limited\n");
-  gdk_set_allowed_backends("x11");
+  const char* wayland = std::getenv("WAYLAND_DISPLAY");
+  wayland_session_ = wayland && *wayland;
+  // On Wayland the window is a layer-shell overlay where the compositor offers that: XWayland does not
+  // pass an X window's input shape on to the compositor, so clicks beside the pet would never reach the
+  // windows underneath, and an ordinary Wayland window can neither place itself nor stay above. Elsewhere
+  // (or with GDK_BACKEND=x11) it is an X11 window, through XWayland on Wayland.
+  const char* backend = std::getenv("GDK_BACKEND");
+  layer_shell_ =
+      wayland_session_ && !(backend && std::string_view(backend) == "x11") && compositor_offers_layer_shell();
+  if (layer_shell_)
+    std::fprintf(stderr, "Tafu pet: running on Wayland; the eyes follow the cursor only over the pet\n");
+  else if (wayland_session_)
+    std::fprintf(stderr, "Tafu pet: running through XWayland; clicks beside the pet may not reach other windows\n");
+  gdk_set_allowed_backends(layer_shell_ ? "wayland" : "x11");
   XInitThreads();  // the watcher threads open their own connections
   XSetErrorHandler(ignore_x_error);
   if (!gtk_init_check(&argc, &argv)) return Error{"cannot open the display"};
@@ -72,6 +106,22 @@ VoidResult LinuxPlatform::create_window(CommandSink on_command) {
   gtk_window_set_type_hint(window_, GDK_WINDOW_TYPE_HINT_UTILITY);
   gtk_window_set_default_size(window_, kInitialWidth, kInitialHeight);
   gtk_window_set_icon_name(window_, kPackageName);
+  if (layer_shell_) {
+    // Above every window, placed by its margins from the output's top left corner, keyboard only when
+    // clicked into, and never moved aside for panels (its place comes from the page).
+    gtk_layer_init_for_window(window_);
+    gtk_layer_set_namespace(window_, kPackageName);
+    gtk_layer_set_layer(window_, GTK_LAYER_SHELL_LAYER_OVERLAY);
+    gtk_layer_set_anchor(window_, GTK_LAYER_SHELL_EDGE_LEFT, TRUE);
+    gtk_layer_set_anchor(window_, GTK_LAYER_SHELL_EDGE_TOP, TRUE);
+    gtk_layer_set_exclusive_zone(window_, -1);
+    gtk_layer_set_keyboard_mode(window_, GTK_LAYER_SHELL_KEYBOARD_MODE_ON_DEMAND);
+    // On the primary monitor from the start: changing it later maps the surface anew.
+    GdkDisplay* display = gtk_widget_get_display(window);
+    GdkMonitor* primary = gdk_display_get_primary_monitor(display);
+    if (!primary) primary = gdk_display_get_monitor(display, 0);
+    if (primary) gtk_layer_set_monitor(window_, primary);
+  }
 
   // Closing the only window ends the program with status 0.
   g_signal_connect(window, "destroy", G_CALLBACK(+[](GtkWidget*, gpointer self) {
@@ -157,7 +207,19 @@ double LinuxPlatform::scale_factor() { return window_ ? gtk_widget_get_scale_fac
 bool LinuxPlatform::move_window(Point p) {
   if (!window_) return false;
   double s = scale_factor();
-  gtk_window_move(window_, static_cast<int>(std::lround(p.x / s)), static_cast<int>(std::lround(p.y / s)));
+  int x = static_cast<int>(std::lround(p.x / s)), y = static_cast<int>(std::lround(p.y / s));
+  if (!layer_shell_) {
+    gtk_window_move(window_, x, y);
+    return true;
+  }
+  GdkMonitor* monitor = gdk_display_get_monitor_at_point(gtk_widget_get_display(GTK_WIDGET(window_)), x, y);
+  if (!monitor) return false;
+  GdkRectangle area;
+  gdk_monitor_get_geometry(monitor, &area);
+  if (gtk_layer_get_monitor(window_) != monitor) gtk_layer_set_monitor(window_, monitor);
+  gtk_layer_set_margin(window_, GTK_LAYER_SHELL_EDGE_LEFT, x - area.x);
+  gtk_layer_set_margin(window_, GTK_LAYER_SHELL_EDGE_TOP, y - area.y);
+  layer_position_ = p;
   return true;
 }
 
@@ -173,6 +235,7 @@ bool LinuxPlatform::resize_window(int width, int height) {
 
 std::optional<Point> LinuxPlatform::window_position() {
   if (!window_) return std::nullopt;
+  if (layer_shell_) return layer_position_;  // a layer surface cannot learn its place
   int x = 0, y = 0;
   gtk_window_get_position(window_, &x, &y);
   double s = scale_factor();
@@ -186,6 +249,8 @@ void LinuxPlatform::show_window() {
 void LinuxPlatform::hide_window() {
   if (window_) gtk_widget_hide(GTK_WIDGET(window_));
 }
+
+std::string LinuxPlatform::desktop_session() { return wayland_session_ ? "wayland" : "x11"; }
 
 std::optional<std::vector<Rect>> LinuxPlatform::screen_work_areas() { return monitor_work_areas(); }
 

@@ -20,9 +20,9 @@ class LinuxPlatform : public Platform {
   LinuxPlatform(const LinuxPlatform&) = delete;
   LinuxPlatform& operator=(const LinuxPlatform&) = delete;
 
-  // Before anything else: connects to the display through X11 (XWayland on Wayland), which
-  // positioning, keep-above and the global cursor need, and waits briefly for a compositing
-  // manager. Takes GTK's own options out of argc/argv.
+  // Before anything else: connects to the display, natively on Wayland compositors that offer
+  // layer-shell, else through X11 (XWayland on other Wayland compositors), and waits briefly for a
+  // compositing manager. Takes GTK's own options out of argc/argv.
   VoidResult start(int& argc, char**& argv);
   // Creates the overlay window and its web view and starts loading the start page. Returns an
   // error description when the window cannot be made. `on_command` receives every bridge message
@@ -46,6 +46,7 @@ class LinuxPlatform : public Platform {
   double scale_factor() override;
   void show_window() override;
   void hide_window() override;
+  std::string desktop_session() override;
   std::optional<std::vector<Rect>> screen_work_areas() override;
   std::optional<Rect> primary_work_area() override;
   void evaluate_script(const std::string& script) override;
@@ -64,6 +65,9 @@ class LinuxPlatform : public Platform {
   InputMode input_mode_ = InputMode::kNone;
   std::vector<Rect> input_rects_;
   Point shaped_size_;  // the window size the shape was last clipped to
+  bool wayland_session_ = false;
+  bool layer_shell_ = false;  // a native Wayland layer surface rather than an X11 window
+  Point layer_position_;      // where move_window last put the layer surface
   bool page_ready_ = false;
   int exit_status_ = 0;
   bool running_ = false;

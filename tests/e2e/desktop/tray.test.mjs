@@ -92,7 +92,13 @@ describe('tray icon and menu', () => {
     await waitFor(async () => (await mapState()) === 'IsViewable', 'the window to show');
     assert.equal(await geometry(), before, 'same place and size');
     await waitFor(async () => await takesInputAt(640, 400), 'the window to take input as before hiding');
-    await waitFor(async () => (await log()).hits > hits, 'hit tests to resume');
+    // The cursor keeps moving: a watcher woken by motion has nothing to report for a cursor that came
+    // back to where it was before hiding.
+    let step = 0;
+    await waitFor(async () => {
+      await desktop.x('xdotool', 'mousemove', String(600 + (step++ % 2) * 20), '420');
+      return (await log()).hits > hits;
+    }, 'hit tests to resume');
     assert.deepEqual((await log()).actions, [], 'the page is not told');
 
     await host.invoke('set_ignore_mouse', { ignore: true });
