@@ -1,6 +1,7 @@
 // The settings panel: the name, where the pet roams, its size, the behaviour switches and the recall
 // button. Every control acts at once and saves at once, except the window perch, which is never kept.
 import { Autostart } from './settings-autostart.js';
+import { showPlatformNote } from './platform-note.js';
 
 const SAVED_FEEDBACK_MS = 1500;
 const PATROL_LINE_MS = 2800;
@@ -92,6 +93,13 @@ export class SettingsPanel {
     if (recall) recall.addEventListener('click', () => this.recall());
 
     this.autostart.build(this.el('chk-autostart'), this.el('autostart-note'));
+    const { bridge } = this.app;
+    if (bridge && typeof bridge.platformInfo === 'function') {
+      bridge.platformInfo().then(
+        (info) => showPlatformNote(this.doc, info),
+        () => {},
+      );
+    }
     Object.assign(this.app.features, {
       saveUserName: () => this.saveUserName(),
       syncPatrolUI: () => this.syncPatrolUI(),

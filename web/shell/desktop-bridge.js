@@ -42,6 +42,8 @@ export function buildDesktopBridge(raw) {
       }).catch((e) => ({ ok: false, status: 0, text: '', error: String(e && e.message ? e.message : e) })),
     performSelfUpdate: (url) => invoke('perform_self_update', { url }),
     quitApp: () => fireAndForget('quit_app', {}),
+    // {session: 'wayland' | 'x11'}, or null from a host that cannot say.
+    platformInfo: () => invoke('platform_info', {}).catch(() => null),
     onActiveWindow: subscribe('tafu:active-window'),
     onTrayAction: subscribe('tafu:tray-action'),
     onFilesEaten: subscribe('tafu:files-eaten'),

@@ -74,8 +74,16 @@ function petArea() {
     return left > right ? null : { left, right, top, bottom, x: (left + right) / 2, y: (top + bottom) / 2 };`);
 }
 
-test('the host says it runs on Wayland', { skip }, async () => {
+test('the host says it runs on Wayland, and the settings panel says what cannot work there', { skip }, async () => {
   assert.deepEqual(await host.invoke('platform_info', {}), { ok: true, value: { session: 'wayland' } });
+  const note = await waitFor(
+    () =>
+      host.evaluate(
+        "const el = document.getElementById('behaviour-platform-note'); return el && !el.classList.contains('hidden') && el.textContent;",
+      ),
+    'the Wayland note in the behaviour section',
+  );
+  assert.match(note, /^Wayland 桌面下有几件事做不到/);
 });
 
 test('a click beside the boxed pet reaches the native window beneath and leaves the box shut', { skip }, async () => {
