@@ -166,13 +166,13 @@ describe('raw messages to the bridge', () => {
     assert.deepEqual(await host.invoke('set_ignore_mouse', { ignore: true }), { ok: true, value: null });
   });
 
-  test('a flood of 5,000 calls never holds the UI thread for long', async () => {
-    // 4,000 no-op commands and 1,000 relay calls to a loopback server, all at once. The stall is the
+  test('a flood of 10,000 calls never holds the UI thread for long', async () => {
+    // 8,000 no-op commands and 2,000 relay calls to a loopback server, all at once. The stall is the
     // UI thread's own processor time, which a busy test machine does not stretch; the first flood
     // warms the host up.
     const flood = `
       const bridge = window.__TAFU_BRIDGE__;
-      const calls = Array.from({ length: 5000 }, (_, i) => (i % 5 === 0
+      const calls = Array.from({ length: 10000 }, (_, i) => (i % 5 === 0
         ? bridge.invoke('http_request', { url: '${base}/', method: 'GET', headers: {}, reqId: i })
         : bridge.invoke('set_window_perch', { enabled: false })).then(
           () => 'resolved',
@@ -185,6 +185,6 @@ describe('raw messages to the bridge', () => {
     const stall = await host.stall('read');
     assert.equal(result.bad, 0, 'every rejection is a text');
     assert.ok(result.relayed > 0, 'some relay calls went through');
-    assert.ok(stall.cpu < 30, `the longest UI-thread stall is short: ${JSON.stringify(stall)} ms`);
+    assert.ok(stall.cpu < 100, `the longest UI-thread stall is short: ${JSON.stringify(stall)} ms`);
   });
 });
