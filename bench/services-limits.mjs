@@ -1,10 +1,12 @@
-// Hostile answers through the relay in the real host: a 200 MB body, a 1 MB gzip answer that
-// inflates to 1 GiB, and 1,000 concurrent calls.
-//   node bench/services-limits.mjs [big|bomb|many]   (inside tests/e2e/desktop/run-session.sh, after a
-//   build; without an argument, all three)
+// Hostile input in the real host: through the relay a 200 MB body, a 1 MB gzip answer that inflates
+// to 1 GiB and 1,000 concurrent calls; posted raw to the bridge's message handler an argument record
+// of 100,000 members and a message nested 50,000 levels deep.
+//   node bench/services-limits.mjs [big|bomb|many|wide|deep]   (inside
+//   tests/e2e/desktop/run-session.sh, after a build; without an argument, all of them)
 // For each, a fresh host; prints the page's result, the peak resident memory of the host and of its
-// web process (VmHWM), the longest round trip of a no-op bridge command while the calls run (the
-// host's UI thread answers it, so this is its longest stall) and the page's longest event-loop gap.
+// web process (VmHWM), the longest stall of the host's UI thread (its test probe: on the wall clock,
+// and in the thread's own processor time, which other load on the machine does not stretch), the
+// longest round trip of a no-op bridge command meanwhile and the page's longest event-loop gap.
 import { spawn } from 'node:child_process';
 import { createWriteStream, mkdtempSync, readFileSync, readdirSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
@@ -76,7 +78,16 @@ function peaks(pid) {
   return out.join(', ');
 }
 
-async function scenario(name, calls) {
+// In the page: an expression whose value is a promise of an array of result records.
+const relayCalls = (calls) =>
+  `Promise.all(${JSON.stringify(calls)}.map((url, i) =>
+    bridge.invoke('http_request', { url, method: 'GET', headers: {}, reqId: i })
+      .then((v) => ({ ok: v && v.ok, error: v && v.error, errorType: typeof (v && v.error), length: v && typeof v.text === 'string' ? v.text.length : -1 }),
+            (e) => ({ rejected: true, errorType: typeof e, error: String(e).slice(0, 80) }))))`;
+const rawPost = (message) =>
+  `window.webkit.messageHandlers.tafuBridge.postMessage(${message}).then((answer) => [JSON.parse(answer)])`;
+
+async function scenario(name, work, count = 1) {
   const desktop = await startDesktop();
   const host = await startHost(desktop);
   try {
@@ -104,10 +115,7 @@ async function scenario(name, calls) {
       })();
       await new Promise((r) => setTimeout(r, 300));
       const t0 = performance.now();
-      const results = await Promise.all(${JSON.stringify(calls)}.map((url, i) =>
-        bridge.invoke('http_request', { url, method: 'GET', headers: {}, reqId: i })
-          .then((v) => ({ ok: v && v.ok, error: v && v.error, errorType: typeof (v && v.error), length: v && typeof v.text === 'string' ? v.text.length : -1 }),
-                (e) => ({ rejected: true, errorType: typeof e, error: String(e).slice(0, 80) }))));
+      const results = await ${work};
       const elapsed = performance.now() - t0;
       await new Promise((r) => setTimeout(r, 300));
       done = true;
@@ -120,8 +128,8 @@ async function scenario(name, calls) {
     const uiStall = await host.stall('read');
     console.log(
       `${name}: ${r.elapsed.toFixed(0)} ms; result ${JSON.stringify(r.first)}` +
-        (calls.length > 1 ? ` (${r.failed} of ${calls.length} failed)` : '') +
-        `; longest UI-thread stall ${uiStall.toFixed(0)} ms, ` +
+        (count > 1 ? ` (${r.failed} of ${count} failed)` : '') +
+        `; longest UI-thread stall ${uiStall.wall.toFixed(0)} ms (its processor time ${uiStall.cpu.toFixed(0)} ms), ` +
         `longest bridge round trip ${r.longestRoundTrip.toFixed(0)} ms, ` +
         `longest page gap ${r.longestGap.toFixed(0)} ms; peak RSS: ${peaks(host.child.pid)}`,
     );
@@ -132,12 +140,20 @@ async function scenario(name, calls) {
 }
 
 const scenarios = {
-  big: () => scenario('200 MB body', [`${base}/big`]),
-  bomb: () => scenario('gzip bomb (1 MB inflating to 1 GiB)', [`${base}/bomb`]),
-  many: () =>
+  big: () => scenario('200 MB body', relayCalls([`${base}/big`])),
+  bomb: () => scenario('gzip bomb (1 MB inflating to 1 GiB)', relayCalls([`${base}/bomb`])),
+  many: () => scenario('1,000 concurrent calls', relayCalls(Array.from({ length: 1000 }, () => `${base}/small`)), 1000),
+  wide: () =>
     scenario(
-      '1,000 concurrent calls',
-      Array.from({ length: 1000 }, () => `${base}/small`),
+      'raw argument record of 100,000 members',
+      rawPost(
+        `JSON.stringify({ command: 'set_window_perch', args: Object.fromEntries(Array.from({ length: 100000 }, (_, i) => ['m' + i, i])) })`,
+      ),
+    ),
+  deep: () =>
+    scenario(
+      'raw message 50,000 levels deep',
+      rawPost(`'{"command":"set_window_perch","args":{"x":' + '['.repeat(50000) + ']'.repeat(50000) + '}}'`),
     ),
 };
 const named = process.argv.slice(2);
