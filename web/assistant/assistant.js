@@ -8,6 +8,7 @@ import {
   startReminderClocks,
   setReminderKind,
 } from './reminders.js';
+import { startCalendar } from './calendar.js';
 import { renderPomo, applyPomoMinutes, togglePomo, resetPomo, pomoOf, pomoRunning } from './pomo.js';
 
 const REMINDER_CHECK_MS = 15000;
@@ -60,6 +61,7 @@ export function startAssistant(app) {
   clock.setInterval(() => checkReminders(app), REMINDER_CHECK_MS);
   clock.setInterval(() => hourlyCheckin(app), CHECKIN_EVERY_MS);
 
+  startCalendar(app);
   Object.assign(app.features, {
     addTodo: (text) => addTodo(app, text),
     addCustomReminder: (spec) => addCustomReminder(app, spec),

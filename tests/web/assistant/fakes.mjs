@@ -40,7 +40,26 @@ export function fakeClock(startMs) {
   return clock;
 }
 
-export function fakeApp({ now, state = {}, clipboard } = {}) {
+// Plain stand-ins for the form fields and lines a test reads or types into, by id.
+export function fakeElements(ids) {
+  const map = new Map();
+  for (const id of ids) {
+    map.set(id, {
+      value: '',
+      textContent: '',
+      hidden: false,
+      classList: {
+        toggle(name, on) {
+          if (name === 'hidden') map.get(id).hidden = on;
+        },
+      },
+      addEventListener() {},
+    });
+  }
+  return map;
+}
+
+export function fakeApp({ now, state = {}, clipboard, elements = new Map() } = {}) {
   const said = [];
   const pet = {
     mode: 'walk',
@@ -61,7 +80,7 @@ export function fakeApp({ now, state = {}, clipboard } = {}) {
     pet,
     features: {},
     said,
-    doc: { getElementById: () => null, querySelector: () => null, querySelectorAll: () => [] },
+    doc: { getElementById: (id) => elements.get(id) || null, querySelector: () => null, querySelectorAll: () => [] },
     win: { navigator: clipboard === undefined ? {} : { clipboard } },
     dialogues: () => dialogues,
     say: (text, ms, options = {}) => said.push({ text, ms, ...options }),
