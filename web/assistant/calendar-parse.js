@@ -159,11 +159,20 @@ export function expandRRuleInWindow(start, rrule, winStartMs, winEndMs, exDateSe
   } catch {
     return [];
   }
-  const iterator = recur.iterator(ICAL.Time.fromData({ ...start.wall, isDate: false }));
+  const from = parts.has('COUNT') ? start.wall : skipAhead(start.wall, freq, parts, winStartMs);
+  if (!from) return [];
+  if (from !== start.wall && freq === 'MONTHLY' && !parts.has('BYDAY') && !parts.has('BYMONTHDAY')) {
+    recur.parts.BYMONTHDAY = [start.wall.day];
+  }
+  const iterator = recur.iterator(ICAL.Time.fromData({ ...from, isDate: false }));
   const out = [];
   for (let i = 0; i < MAX_STEPS; i++) {
     const t = iterator.next();
     if (!t) break;
+    // No zone is more than a day off UTC: wall clocks far from the window need no conversion.
+    const rough = Date.UTC(t.year, t.month - 1, t.day, t.hour, t.minute, t.second);
+    if (rough < winStartMs - DAY_MS) continue;
+    if (rough > endMs + DAY_MS) break;
     const ms = wallToMs(
       { year: t.year, month: t.month, day: t.day, hour: t.hour, minute: t.minute, second: t.second },
       start.zone,
@@ -172,6 +181,31 @@ export function expandRRuleInWindow(start, rrule, winStartMs, winEndMs, exDateSe
     if (ms >= winStartMs && !exDateSet.has(ms)) out.push(ms);
   }
   return out;
+}
+
+/**
+ * A series without COUNT started long ago: its start moved on by whole periods to two periods before
+ * the window, so an old series costs a few steps. The moved start lies before the window, so the
+ * iterator's first answer (the start itself) is never listed; a monthly start goes to the 1st, with
+ * its day of the month kept by the caller as BYMONTHDAY.
+ */
+function skipAhead(wall, freq, parts, winStartMs) {
+  const interval = Math.max(1, parseInt(parts.get('INTERVAL'), 10) || 1);
+  const at = (y, m, d) => ({ ...wall, year: y, month: m, day: d });
+  const startDay = Date.UTC(wall.year, wall.month - 1, wall.day);
+  if (freq === 'MONTHLY') {
+    const win = new Date(winStartMs);
+    const months = (win.getFullYear() - wall.year) * 12 + win.getMonth() + 1 - wall.month;
+    const k = Math.floor(months / interval) - 2;
+    if (k <= 0) return wall;
+    const moved = new Date(Date.UTC(wall.year, wall.month - 1 + k * interval, 1));
+    return at(moved.getUTCFullYear(), moved.getUTCMonth() + 1, 1);
+  }
+  const periodDays = (freq === 'WEEKLY' ? 7 : 1) * interval;
+  const k = Math.floor((winStartMs - startDay) / (periodDays * DAY_MS)) - 2;
+  if (k <= 0) return wall;
+  const moved = new Date(startDay + k * periodDays * DAY_MS);
+  return at(moved.getUTCFullYear(), moved.getUTCMonth() + 1, moved.getUTCDate());
 }
 
 // ---- Blocks ----

@@ -75,6 +75,15 @@ test('recurrence: monthly with an ordinal weekday, the 31st, date-only UNTIL, ot
       ['Jan 13', 'Feb 10', 'Mar 10', 'Apr 14', 'May 12', 'Jun 09', 'Jul 14'],
     ],
     ['20260131T100000', 'FREQ=MONTHLY', ['Jan 31', 'Mar 31', 'May 31', 'Jul 31']],
+    // Old series without COUNT are moved on near the window first; the dates must not change.
+    ['20230131T100000', 'FREQ=MONTHLY', ['Jan 31', 'Mar 31', 'May 31', 'Jul 31']],
+    ['20230110T100000', 'FREQ=MONTHLY;INTERVAL=3;BYDAY=2TU', ['Jan 13', 'Apr 14', 'Jul 14']],
+    [
+      '20230103T100000',
+      'FREQ=WEEKLY;INTERVAL=4;BYDAY=TU',
+      ['Jan 27', 'Feb 24', 'Mar 24', 'Apr 21', 'May 19', 'Jun 16', 'Jul 14'],
+    ],
+    ['20230101T100000', 'FREQ=DAILY;INTERVAL=100', ['Jan 05', 'Apr 15', 'Jul 24']],
     ['20260101T100000', 'FREQ=DAILY;INTERVAL=60;UNTIL=20260302', ['Jan 01', 'Mar 02']],
     ['20260101T100000', 'FREQ=WEEKLY;INTERVAL=13;COUNT=2', ['Jan 01', 'Apr 02']],
     ['20000101T100000', 'FREQ=YEARLY', []],
