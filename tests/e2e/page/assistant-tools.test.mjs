@@ -111,3 +111,53 @@ test('reminders: the kind switch, the grouped list, a daily one firing at its mi
     await s.close();
   }
 });
+
+test('the calendar card: bind, the agenda as text with day labels, rebind shows the form with the user name', async () => {
+  const s = await openShell({ stored: { hasUnboxed: true, autoChat: false } });
+  try {
+    await s.run(7000);
+    await openAssistant(s);
+    await s.page.click('#feishu-cal-details summary');
+    assert.equal(await s.page.textContent('#feishu-status-form'), '未同步');
+    // The host's answer: one calendar, XML-escaped, with a meeting today at 14:00 and one tomorrow.
+    await s.page.evaluate(() => {
+      const ics = [
+        'BEGIN:VCALENDAR',
+        'BEGIN:VEVENT',
+        'DTSTART:20260302T140000',
+        'SUMMARY:&lt;img src=x onerror=alert(1)&gt; 评审',
+        'END:VEVENT',
+        'BEGIN:VEVENT',
+        'DTSTART:20260303T093000',
+        'SUMMARY:周会',
+        'END:VEVENT',
+        'END:VCALENDAR',
+      ].join('&#13;\n');
+      window.tafuDesktop.syncFeishuCaldav = async (user, pass) => {
+        window.__synced = [user, pass];
+        return { ics: `<cal:calendar-data>${ics}</cal:calendar-data>`, error: '' };
+      };
+    });
+    await s.page.fill('#feishu-user-input', 'alice');
+    await s.page.fill('#feishu-pass-input', 'pw');
+    await s.page.click('#btn-feishu-sync');
+    await s.run(50);
+    assert.deepEqual(await s.page.evaluate(() => window.__synced), ['alice', 'pw']);
+    assert.equal(await s.page.isVisible('#feishu-bound-view'), true);
+    assert.equal(await s.page.textContent('#feishu-status'), '未来 3 日共 2 条日程 · 会前 5 分钟提醒');
+    assert.deepEqual(await texts(s, '#feishu-agenda li'), [
+      '今天 14:00<img src=x onerror=alert(1)> 评审',
+      '明天 09:30周会',
+    ]);
+    assert.equal(await s.page.$$eval('#feishu-agenda img', (l) => l.length), 0);
+    assert.equal(await s.page.textContent('#feishu-cal-title'), '飞书日历');
+    assert.match(await s.bubble(), /^飞书日历已同步！接下来有「<img src=x onerror=alert\(1\)> 评审」（今天 14:00）～$/);
+    await s.page.click('#btn-feishu-rebind');
+    assert.equal(await s.page.isVisible('#feishu-bind-view'), true);
+    assert.equal(await s.page.inputValue('#feishu-user-input'), 'alice');
+    assert.equal(await s.page.inputValue('#feishu-pass-input'), '', 'the password is never shown');
+    assert.deepEqual(s.errors, []);
+  } finally {
+    await s.close();
+  }
+});
