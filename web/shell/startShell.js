@@ -25,6 +25,7 @@ import { JumpRopeBar } from './JumpRopeBar.js';
 import { TypingCompanion } from './TypingCompanion.js';
 import { SettingsPanel } from './SettingsPanel.js';
 import { startDayRhythm } from './day-rhythm.js';
+import { startAssistant } from '../assistant/assistant.js';
 
 const IDLE_CHAT_EVERY_MS = 120000;
 const IDLE_CHAT_CHANCE = 0.25;
@@ -150,6 +151,7 @@ export function startShell({ win, TafuPet, storage = null, random = Math.random 
   app.settings = new SettingsPanel(app);
   app.settings.build();
   app.day = startDayRhythm(app);
+  startAssistant(app);
   app.jumpRope = new JumpRopeBar(app);
   app.jumpRope.build();
   app.typing = new TypingCompanion(app);
