@@ -26,7 +26,11 @@ int main(int argc, char** argv) {
   if (!started.ok()) return fail(started.error());
 
   tafu::DesktopSecretStore secrets;
+#ifdef TAFU_TEST_CONTROL
+  auto services = tafu::make_desktop_services(platform, tafu::test_caldav_base());
+#else
   auto services = tafu::make_desktop_services(platform);
+#endif
   tafu::Host host(platform, secrets, *services);
 
   auto created = platform.create_window([&host](const std::string& message, std::function<void(std::string)> reply) {

@@ -14,8 +14,8 @@ namespace tafu {
 using DesktopPlatform = LinuxPlatform;
 using DesktopSecretStore = LibsecretStore;
 
-inline std::unique_ptr<NativeServices> make_desktop_services(LinuxPlatform& platform) {
-  return make_linux_services(platform);
+inline std::unique_ptr<NativeServices> make_desktop_services(LinuxPlatform& platform, std::string caldav_base = {}) {
+  return make_linux_services(platform, std::move(caldav_base));
 }
 
 inline DesktopProbes desktop_probes(LinuxPlatform& platform) { return x11_desktop_probes(overlay_handle(platform)); }

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
 
 #include "json.h"
@@ -127,6 +128,11 @@ void start_test_control(LinuxPlatform& platform) {
   GIOChannel* channel = g_io_channel_unix_new(0);
   g_io_add_watch(channel, GIOCondition(G_IO_IN | G_IO_HUP | G_IO_ERR), read_line, &platform);
   g_io_channel_unref(channel);
+}
+
+std::string test_caldav_base() {
+  const char* base = std::getenv("TAFU_TEST_CALDAV_BASE");
+  return base ? base : "";
 }
 
 }  // namespace tafu

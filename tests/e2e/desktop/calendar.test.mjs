@@ -1,23 +1,20 @@
 // The Feishu calendar card on the real host against radicale on loopback: two calendars with series,
 // exclusions, overrides, all-day, zero-length and New York events; a refused password kept nowhere;
-// a meeting alert once; and a server gone keeping the agenda shown. The host must be built with its
-// CalDAV base on loopback (cmake -DFEISHU_CALDAV_BASE=http://127.0.0.1:<port>); otherwise the test
-// is skipped, since it would reach the real service.
+// a meeting alert once; and a server gone keeping the agenda shown.
 process.env.TZ = 'Asia/Shanghai';
 
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { spawn } from 'node:child_process';
-import { mkdtempSync, mkdirSync, readFileSync, rmSync, writeFileSync, existsSync } from 'node:fs';
+import { mkdtempSync, mkdirSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
-import { createConnection } from 'node:net';
-import { startDesktop, startHost, hostBinary, sleep, waitFor } from './harness.mjs';
+import { createConnection, createServer } from 'node:net';
+import { startDesktop, startHost, sleep, waitFor } from './harness.mjs';
 import { formatDayPrefix } from '../../../web/assistant/calendar-parse.js';
 
-const cache = join(hostBinary(), '..', '..', 'CMakeCache.txt');
-const base = existsSync(cache) ? /FEISHU_CALDAV_BASE:STRING=(.*)/.exec(readFileSync(cache, 'utf8'))?.[1] : '';
-const port = /^http:\/\/127\.0\.0\.1:(\d+)$/.exec(base || '')?.[1];
+// The test host takes its CalDAV base from TAFU_TEST_CALDAV_BASE; radicale listens there.
+let port;
 
 const two = (n) => String(n).padStart(2, '0');
 const stamp = (d) =>
@@ -157,8 +154,19 @@ function isNewYorkSummer(d) {
   return name.includes('EDT');
 }
 
+// A loopback port nobody listens on yet.
+function freePort() {
+  return new Promise((resolve, reject) => {
+    const server = createServer().listen(0, '127.0.0.1', () => {
+      const { port: free } = server.address();
+      server.close(() => resolve(free));
+    });
+    server.on('error', reject);
+  });
+}
+
 before(async () => {
-  if (!port) return;
+  port = await freePort();
   root = mkdtempSync(join(tmpdir(), 'tafu-radicale-'));
   desktop = await startDesktop({ width: 1280, height: 800 });
 });
@@ -176,62 +184,62 @@ const agenda = (host) =>
     "[...document.querySelectorAll('#feishu-agenda li')].map((li) => [...li.children].map((c) => c.textContent))",
   );
 
-test(
-  'the calendar against radicale: refused password, the agenda, one meeting alert, a server gone',
-  { skip: !port && 'the host build does not point its CalDAV base at loopback' },
-  async () => {
-    const data = mkdtempSync(join(root, 'data-'));
-    let host = await startHost(desktop, { env: { XDG_DATA_HOME: data, TZ: 'Asia/Shanghai' } });
-    try {
-      // The keyring is shared with the other tests of this session: start from nothing stored.
-      await host.invoke('write_secret', { name: 'feishuCaldavPass', value: '' });
-      await host.stop();
-      host = await startHost(desktop, { env: { XDG_DATA_HOME: data, TZ: 'Asia/Shanghai' } });
-      const expected = fixture(Date.now());
-      await startRadicale();
-      // Every line the bubble shows, in order.
-      await host.evaluate(
-        "window.__said = []; new MutationObserver(() => window.__said.push(document.getElementById('speech-text').textContent)).observe(document.getElementById('speech-text'), { childList: true, characterData: true, subtree: true }); return null",
-      );
-      const bind = (pass) =>
-        host.evaluate(
-          `document.getElementById('feishu-user-input').value = 'alice';
+test('the calendar against radicale: refused password, the agenda, one meeting alert, a server gone', async () => {
+  const data = mkdtempSync(join(root, 'data-'));
+  let host = await startHost(desktop, {
+    env: { XDG_DATA_HOME: data, TZ: 'Asia/Shanghai', TAFU_TEST_CALDAV_BASE: `http://127.0.0.1:${port}` },
+  });
+  try {
+    // The keyring is shared with the other tests of this session: start from nothing stored.
+    await host.invoke('write_secret', { name: 'feishuCaldavPass', value: '' });
+    await host.stop();
+    host = await startHost(desktop, {
+      env: { XDG_DATA_HOME: data, TZ: 'Asia/Shanghai', TAFU_TEST_CALDAV_BASE: `http://127.0.0.1:${port}` },
+    });
+    const expected = fixture(Date.now());
+    await startRadicale();
+    // Every line the bubble shows, in order.
+    await host.evaluate(
+      "window.__said = []; new MutationObserver(() => window.__said.push(document.getElementById('speech-text').textContent)).observe(document.getElementById('speech-text'), { childList: true, characterData: true, subtree: true }); return null",
+    );
+    const bind = (pass) =>
+      host.evaluate(
+        `document.getElementById('feishu-user-input').value = 'alice';
          document.getElementById('feishu-pass-input').value = ${JSON.stringify(pass)};
          document.getElementById('btn-feishu-sync').click(); return null`,
-        );
-
-      await bind('wrong');
-      await waitFor(
-        async () => (await status(host)) === '同步失败：用户名或专属密码不正确',
-        'the credentials line',
-        20000,
       );
-      assert.deepEqual(await host.invoke('read_secret', { name: 'feishuCaldavPass' }), { ok: true, value: '' });
-      const stored = JSON.parse((await value(host, "localStorage.getItem('tafu_pet_state_v3')")) || '{}');
-      assert.equal(stored.feishuCaldavUser || '', '', 'a refused user name is not kept either');
 
-      await bind('s3cret');
-      await waitFor(async () => /^未来 3 日共/.test(await status(host)), 'the agenda', 30000);
-      assert.deepEqual(await agenda(host), expected);
-      assert.equal(await value(host, "document.querySelectorAll('#feishu-agenda b').length"), 0, 'titles are text');
-      assert.deepEqual(await host.invoke('read_secret', { name: 'feishuCaldavPass' }), { ok: true, value: 's3cret' });
-      assert.equal(await value(host, "document.getElementById('feishu-pass-input').value"), '');
+    await bind('wrong');
+    await waitFor(
+      async () => (await status(host)) === '同步失败：用户名或专属密码不正确',
+      'the credentials line',
+      20000,
+    );
+    assert.deepEqual(await host.invoke('read_secret', { name: 'feishuCaldavPass' }), { ok: true, value: '' });
+    const stored = JSON.parse((await value(host, "localStorage.getItem('tafu_pet_state_v3')")) || '{}');
+    assert.equal(stored.feishuCaldavUser || '', '', 'a refused user name is not kept either');
 
-      const alerts = () => value(host, "window.__said.filter((t) => t.includes('评审会') && t.startsWith('还有'))");
-      await waitFor(async () => (await alerts()).length > 0, 'the meeting alert', 40000);
-      assert.match((await alerts())[0], /^还有 5 分钟要开会啦！「评审会」/);
-      await host.evaluate("document.getElementById('btn-feishu-refresh').click(); return null");
-      await sleep(25000); // past the next sync and the next check
-      assert.equal((await alerts()).length, 1, 'announced once, not again after the next sync');
+    await bind('s3cret');
+    await waitFor(async () => /^未来 3 日共/.test(await status(host)), 'the agenda', 30000);
+    assert.deepEqual(await agenda(host), expected);
+    assert.equal(await value(host, "document.querySelectorAll('#feishu-agenda b').length"), 0, 'titles are text');
+    assert.deepEqual(await host.invoke('read_secret', { name: 'feishuCaldavPass' }), { ok: true, value: 's3cret' });
+    assert.equal(await value(host, "document.getElementById('feishu-pass-input').value"), '');
 
-      radicale.kill('SIGTERM');
-      await waitFor(async () => !(await accepts()), 'radicale to stop');
-      const before = await agenda(host);
-      await host.evaluate("document.getElementById('btn-feishu-refresh').click(); return null");
-      await waitFor(async () => /^同步失败：无法连接/.test(await status(host)), 'the unreachable line', 30000);
-      assert.deepEqual(await agenda(host), before, 'the agenda shown stays');
-    } finally {
-      await host.stop();
-    }
-  },
-);
+    const alerts = () => value(host, "window.__said.filter((t) => t.includes('评审会') && t.startsWith('还有'))");
+    await waitFor(async () => (await alerts()).length > 0, 'the meeting alert', 40000);
+    assert.match((await alerts())[0], /^还有 5 分钟要开会啦！「评审会」/);
+    await host.evaluate("document.getElementById('btn-feishu-refresh').click(); return null");
+    await sleep(25000); // past the next sync and the next check
+    assert.equal((await alerts()).length, 1, 'announced once, not again after the next sync');
+
+    radicale.kill('SIGTERM');
+    await waitFor(async () => !(await accepts()), 'radicale to stop');
+    const before = await agenda(host);
+    await host.evaluate("document.getElementById('btn-feishu-refresh').click(); return null");
+    await waitFor(async () => /^同步失败：无法连接/.test(await status(host)), 'the unreachable line', 30000);
+    assert.deepEqual(await agenda(host), before, 'the agenda shown stays');
+  } finally {
+    await host.stop();
+  }
+});

@@ -9,8 +9,9 @@
 
 namespace tafu {
 
-std::unique_ptr<NativeServices> make_linux_services(LinuxPlatform& platform) {
+std::unique_ptr<NativeServices> make_linux_services(LinuxPlatform& platform, std::string caldav_base) {
   ServiceSettings settings = built_in_service_settings();
+  if (!caldav_base.empty()) settings.caldav_base = std::move(caldav_base);
   // The entry starts the program that is running now, wherever it was installed.
   std::error_code failed;
   settings.autostart = {autostart_folder(std::getenv("XDG_CONFIG_HOME"), std::getenv("HOME")),

@@ -1,6 +1,7 @@
 #pragma once
 // The native services of the Linux host: libcurl, POSIX processes, GTK dialogs and the GIO trash.
 #include <memory>
+#include <string>
 
 #include "services/native_services.h"
 
@@ -8,7 +9,8 @@ namespace tafu {
 
 class LinuxPlatform;
 
-std::unique_ptr<NativeServices> make_linux_services(LinuxPlatform& platform);
+// `caldav_base`: empty keeps the build setting (test hosts point it at a local server).
+std::unique_ptr<NativeServices> make_linux_services(LinuxPlatform& platform, std::string caldav_base = {});
 // Once the window exists: files dropped on it are fed to the pet.
 void feed_dropped_files(LinuxPlatform& platform, NativeServices& services);
 
