@@ -43,6 +43,8 @@ describe('overlay window', () => {
     below = await frameOf(desktop, belowId);
     host = await startHost(desktop);
     overlay = await frameOf(desktop, await host.windowId());
+    // These tests drive the window's input themselves: the page's own region stays out.
+    await host.evaluate('if (window.tafuDesktop) window.tafuDesktop.setInputRegion = () => {}; return null;');
   });
   after(async () => {
     await host?.stop();
