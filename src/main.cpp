@@ -1,6 +1,7 @@
 // Start-up of the pet: the desktop, the shared record, the overlay window with its page, then the
 // setup step.
 #include <cstdio>
+#include <cstdlib>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -65,10 +66,23 @@ std::optional<int> answer_command_line(int argc, char** argv) {
   return std::nullopt;
 }
 
+// One pet per user session. The test host runs several side by side unless a test asks for the check.
+bool keeps_single_instance() {
+#ifdef TAFU_TEST_CONTROL
+  const char* wanted = std::getenv("TAFU_SINGLE_INSTANCE");
+  return wanted && std::string_view(wanted) == "1";
+#else
+  return true;
+#endif
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   if (auto status = answer_command_line(argc, argv)) return *status;
+  // A later start shows the running pet and ends.
+  tafu::DesktopSingleInstance instance;
+  if (keeps_single_instance() && !instance.claim()) return 0;
 
   tafu::DesktopPlatform platform;
   auto started = platform.start(argc, argv);
@@ -81,6 +95,7 @@ int main(int argc, char** argv) {
   auto services = tafu::make_desktop_services(platform);
 #endif
   tafu::Host host(platform, secrets, *services);
+  instance.on_second_start([&host] { tafu::show_pet(host.platform, host.state); });
 
   auto created = platform.create_window([&host](const std::string& message, std::function<void(std::string)> reply) {
     tafu::answer_page(host, message, std::move(reply));
