@@ -3,9 +3,12 @@
 // The test host keeps to one instance only when TAFU_SINGLE_INSTANCE=1; the shipped program always does.
 import { test, describe, before, after } from 'node:test';
 import assert from 'node:assert/strict';
+import { readdirSync, readFileSync } from 'node:fs';
+import { fileURLToPath } from 'node:url';
 import { startDesktop, startHost, waitFor } from './harness.mjs';
 import { startTrayWatcher } from './tray-watcher.mjs';
 
+const packaging = fileURLToPath(new URL('../../../packaging/', import.meta.url));
 const single = { env: { TAFU_SINGLE_INSTANCE: '1' } };
 
 describe('one pet per session', () => {
@@ -46,6 +49,26 @@ describe('one pet per session', () => {
     await watcher.click('隐藏 / 显示塔芙');
     await waitFor(async () => (await mapState(overlayId)) === 'IsUnMapped', 'the tray to hide the shown pet');
     await watcher.click('隐藏 / 显示塔芙');
+  });
+
+  test('the menu entry names what the running pet holds: its window class and its bus name', async () => {
+    const entries = readdirSync(packaging).filter((f) => f.endsWith('.desktop'));
+    assert.equal(entries.length, 1, `one menu entry: ${entries}`);
+    const wmClass = /^StartupWMClass=(.*)$/m.exec(readFileSync(packaging + entries[0], 'utf8'))?.[1];
+    const property = await desktop.x('xprop', '-id', await first.windowId(), 'WM_CLASS');
+    const parts = [...property.matchAll(/"([^"]*)"/g)].map((m) => m[1]);
+    assert.deepEqual(parts, [wmClass, wmClass], `WM_CLASS ${property.trim()} matches StartupWMClass`);
+    const id = entries[0].replace(/\.desktop$/, '');
+    const owner = await desktop.x(
+      'dbus-send',
+      '--session',
+      '--print-reply',
+      '--dest=org.freedesktop.DBus',
+      '/org/freedesktop/DBus',
+      'org.freedesktop.DBus.NameHasOwner',
+      `string:${id}`,
+    );
+    assert.match(owner, /boolean true/, `the pet owns the bus name ${id}, the entry's file name`);
   });
 
   test('once the pet has quit, the next start is the first again', async () => {
