@@ -1,9 +1,14 @@
 // Start-up of the pet: the desktop, the shared record, the overlay window with its page, then the
 // setup step.
 #include <cstdio>
+#include <cstdlib>
+#include <optional>
 #include <string>
+#include <string_view>
 
+#include "app_identity.h"
 #include "bridge/envelope.h"
+#include "build_settings.h"
 #include "host.h"
 #include "platform/backend.h"
 #include "screens.h"
@@ -18,9 +23,67 @@ int fail(const std::string& description) {
   return 1;
 }
 
+constexpr const char* kUsage =
+    "用法 Usage: %s [--help] [--version]\n"
+    "\n"
+    "塔芙 Tafu，桌面上的小伙伴。不带参数启动；已在运行时，再次启动会让它出现。\n"
+    "Tafu, a desktop pet. Start it without arguments; starting it again while it runs shows it.\n"
+    "\n"
+    "  -h, --help     显示本帮助 / show this help\n"
+    "  --version      显示版本 / print the version\n";
+
+// GTK's own options (--display, --gtk-debug, --g-fatal-warnings, ...) are left for GTK to take.
+bool is_toolkit_option(std::string_view arg) {
+  return arg.starts_with("--g") || arg.starts_with("--display") || arg.starts_with("--class") ||
+         arg.starts_with("--name");
+}
+
+// All of them but --g-fatal-warnings take a value, given after '=' or as the next argument.
+bool takes_next_argument(std::string_view arg) {
+  return arg != "--g-fatal-warnings" && arg.find('=') == std::string_view::npos;
+}
+
+// Options answered without starting the desktop: the exit status, or nullopt to start the pet.
+std::optional<int> answer_command_line(int argc, char** argv) {
+  for (int i = 1; i < argc; ++i) {
+    std::string_view arg = argv[i];
+    if (arg == "--version") {
+      std::printf("%s %s\n", tafu::kPackageName, tafu::kProductVersion);
+      return 0;
+    }
+    if (arg == "--help" || arg == "-h") {
+      std::printf(kUsage, tafu::kPackageName);
+      return 0;
+    }
+    if (is_toolkit_option(arg)) {
+      if (takes_next_argument(arg)) ++i;
+      continue;
+    }
+    std::fprintf(stderr, "%s: 无法识别的参数 unknown option '%s'\n", tafu::kPackageName, argv[i]);
+    std::fprintf(stderr, "试试 Try '%s --help'\n", tafu::kPackageName);
+    return 2;
+  }
+  return std::nullopt;
+}
+
+// One pet per user session. The test host runs several side by side unless a test asks for the check.
+bool keeps_single_instance() {
+#ifdef TAFU_TEST_CONTROL
+  const char* wanted = std::getenv("TAFU_SINGLE_INSTANCE");
+  return wanted && std::string_view(wanted) == "1";
+#else
+  return true;
+#endif
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (auto status = answer_command_line(argc, argv)) return *status;
+  // A later start shows the running pet and ends.
+  tafu::DesktopSingleInstance instance;
+  if (keeps_single_instance() && !instance.claim()) return 0;
+
   tafu::DesktopPlatform platform;
   auto started = platform.start(argc, argv);
   if (!started.ok()) return fail(started.error());
@@ -32,6 +95,7 @@ int main(int argc, char** argv) {
   auto services = tafu::make_desktop_services(platform);
 #endif
   tafu::Host host(platform, secrets, *services);
+  instance.on_second_start([&host] { tafu::show_pet(host.platform, host.state); });
 
   auto created = platform.create_window([&host](const std::string& message, std::function<void(std::string)> reply) {
     tafu::answer_page(host, message, std::move(reply));

@@ -5,6 +5,11 @@
 
 namespace tafu {
 
+void show_pet(Platform& platform, AppState& state) {
+  state.hidden->store(false);
+  platform.show_window();
+}
+
 void handle_tray_item(Platform& platform, AppState& state, const std::string& id) {
   if (id == "quit") return platform.quit(0);
   // The window's position can be read exactly while the window exists.
@@ -12,8 +17,7 @@ void handle_tray_item(Platform& platform, AppState& state, const std::string& id
   if (id == "toggle") {
     // The page is not told; the watchers pause while the pet is hidden.
     if (state.hidden->load()) {
-      state.hidden->store(false);
-      platform.show_window();
+      show_pet(platform, state);
     } else {
       state.hidden->store(true);
       platform.hide_window();

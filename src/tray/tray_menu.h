@@ -28,6 +28,9 @@ inline constexpr std::array<TrayMenuItem, 9> kTrayMenu{{
 
 inline constexpr const char* kTrayTooltip = "塔芙 Tafu · Harbor Nine";
 
+// UI thread: shows the pet if hidden, as the "toggle" item does; a second start of the program asks this.
+void show_pet(Platform& platform, AppState& state);
+
 // UI thread. Failing window operations are ignored; the handler goes on with its next step.
 void handle_tray_item(Platform& platform, AppState& state, const std::string& id);
 

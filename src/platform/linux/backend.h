@@ -5,6 +5,7 @@
 #include "platform/linux/linux_platform.h"
 #include "platform/linux/secret_store.h"
 #include "platform/linux/services/linux_services.h"
+#include "platform/linux/single_instance.h"
 #include "platform/linux/test_control.h"
 #include "platform/linux/x11_desktop.h"
 #include "tray/tray_icon.h"
@@ -13,6 +14,7 @@ namespace tafu {
 
 using DesktopPlatform = LinuxPlatform;
 using DesktopSecretStore = LibsecretStore;
+using DesktopSingleInstance = SingleInstance;
 
 inline std::unique_ptr<NativeServices> make_desktop_services(LinuxPlatform& platform, std::string caldav_base = {}) {
   return make_linux_services(platform, std::move(caldav_base));

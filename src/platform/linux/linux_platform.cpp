@@ -77,7 +77,11 @@ VoidResult LinuxPlatform::start(int& argc, char**& argv) {
   gdk_set_allowed_backends(layer_shell_ ? "wayland" : "x11");
   XInitThreads();  // the watcher threads open their own connections
   XSetErrorHandler(ignore_x_error);
+  // The window's WM_CLASS (and Wayland app id) is the desktop-file id, so that menus and docks tie
+  // the window to the menu entry whatever the program file is called.
+  g_set_prgname(kDesktopFileId);
   if (!gtk_init_check(&argc, &argv)) return Error{"cannot open the display"};
+  gdk_set_program_class(kDesktopFileId);  // after GTK's start, which sets its own
   if (!wait_for_compositor(gdk_screen_get_default()))
     return Error{"no compositing manager is running, so the window cannot be transparent"};
   return Ok{};

@@ -46,7 +46,7 @@ found = []
 desktop = Atspi.get_desktop(0)
 for i in range(desktop.get_child_count()):
     app = desktop.get_child_at_index(i)
-    if not app or app.get_name() != 'tafu-pet-testhost':
+    if not app or app.get_name() != 'com.harbornine.tafupet':
         continue
     for j in range(app.get_child_count()):
         win = app.get_child_at_index(j)

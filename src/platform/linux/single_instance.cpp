@@ -1,0 +1,36 @@
+#include "platform/linux/single_instance.h"
+
+#include <cstdio>
+
+#include "app_identity.h"
+
+namespace tafu {
+
+SingleInstance::~SingleInstance() {
+  if (application_) g_object_unref(application_);
+}
+
+bool SingleInstance::claim() {
+  // GApplication owns the well-known name kAppId on the session bus; a later start finds it taken and
+  // sends the owner "Activate". The event loop of the first start dispatches that call.
+  application_ = g_application_new(kAppId, G_APPLICATION_DEFAULT_FLAGS);
+  g_signal_connect(application_, "activate", G_CALLBACK(+[](GApplication*, gpointer self) {
+                     auto* instance = static_cast<SingleInstance*>(self);
+                     if (instance->handler_) instance->handler_();
+                   }),
+                   this);
+  GError* error = nullptr;
+  if (!g_application_register(application_, nullptr, &error)) {
+    std::fprintf(stderr, "Tafu pet: cannot check for another running pet (%s)\n", error->message);
+    g_error_free(error);
+    return true;
+  }
+  if (!g_application_get_is_remote(application_)) return true;
+  g_application_activate(application_);
+  // The call is sent asynchronously: deliver it before this process ends.
+  if (GDBusConnection* bus = g_application_get_dbus_connection(application_))
+    g_dbus_connection_flush_sync(bus, nullptr, nullptr);
+  return false;
+}
+
+}  // namespace tafu

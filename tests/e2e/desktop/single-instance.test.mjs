@@ -1,0 +1,80 @@
+// One pet per user session on the real host: a later start shows the running pet, as the tray's
+// "toggle" item does, and ends with status 0; once the pet has quit, a start is the first again.
+// The test host keeps to one instance only when TAFU_SINGLE_INSTANCE=1; the shipped program always does.
+import { test, describe, before, after } from 'node:test';
+import assert from 'node:assert/strict';
+import { readdirSync, readFileSync } from 'node:fs';
+import { fileURLToPath } from 'node:url';
+import { startDesktop, startHost, waitFor } from './harness.mjs';
+import { startTrayWatcher } from './tray-watcher.mjs';
+
+const packaging = fileURLToPath(new URL('../../../packaging/', import.meta.url));
+const single = { env: { TAFU_SINGLE_INSTANCE: '1' } };
+
+describe('one pet per session', () => {
+  let watcher, desktop, first;
+  before(async () => {
+    watcher = await startTrayWatcher();
+    desktop = await startDesktop({ width: 1280, height: 800 });
+    first = await startHost(desktop, single);
+    await waitFor(() => watcher.registered().length === 1, 'the tray item to register');
+  });
+  after(async () => {
+    await first?.stop();
+    await desktop?.stop();
+    await watcher?.stop();
+  });
+
+  const mapState = async (id) => /Map State: (\w+)/.exec(await desktop.x('xwininfo', '-id', id))[1];
+  const startLater = async () => {
+    const later = await startHost(desktop, { ...single, waitForPage: false });
+    const timer = setTimeout(() => later.child.kill('SIGKILL'), 15000);
+    const ended = await later.exited;
+    clearTimeout(timer);
+    return { ended, stderr: later.stderr };
+  };
+
+  test('a later start shows the hidden pet and ends with status 0; the pet goes on', async () => {
+    const overlayId = await first.windowId();
+    await watcher.click('隐藏 / 显示塔芙');
+    await waitFor(async () => (await mapState(overlayId)) === 'IsUnMapped', 'the pet to hide');
+
+    for (const shown of ['hidden', 'already shown']) {
+      const { ended, stderr } = await startLater();
+      assert.deepEqual(ended, { code: 0, signal: null }, `the later start over a ${shown} pet ends at once: ${stderr}`);
+      await waitFor(async () => (await mapState(overlayId)) === 'IsViewable', `the ${shown} pet to be shown`);
+    }
+    assert.equal(await first.evaluate('return 1 + 1'), 2, 'the first pet still runs its page');
+    // Shown through the host's own record: the tray's toggle hides it again at the first click.
+    await watcher.click('隐藏 / 显示塔芙');
+    await waitFor(async () => (await mapState(overlayId)) === 'IsUnMapped', 'the tray to hide the shown pet');
+    await watcher.click('隐藏 / 显示塔芙');
+  });
+
+  test('the menu entry names what the running pet holds: its window class and its bus name', async () => {
+    const entries = readdirSync(packaging).filter((f) => f.endsWith('.desktop'));
+    assert.equal(entries.length, 1, `one menu entry: ${entries}`);
+    const wmClass = /^StartupWMClass=(.*)$/m.exec(readFileSync(packaging + entries[0], 'utf8'))?.[1];
+    const property = await desktop.x('xprop', '-id', await first.windowId(), 'WM_CLASS');
+    const parts = [...property.matchAll(/"([^"]*)"/g)].map((m) => m[1]);
+    assert.deepEqual(parts, [wmClass, wmClass], `WM_CLASS ${property.trim()} matches StartupWMClass`);
+    const id = entries[0].replace(/\.desktop$/, '');
+    const owner = await desktop.x(
+      'dbus-send',
+      '--session',
+      '--print-reply',
+      '--dest=org.freedesktop.DBus',
+      '/org/freedesktop/DBus',
+      'org.freedesktop.DBus.NameHasOwner',
+      `string:${id}`,
+    );
+    assert.match(owner, /boolean true/, `the pet owns the bus name ${id}, the entry's file name`);
+  });
+
+  test('once the pet has quit, the next start is the first again', async () => {
+    assert.deepEqual(await first.stop(), { code: 0, signal: null });
+    first = await startHost(desktop, single);
+    await first.windowId();
+    assert.equal(first.child.exitCode, null, 'the new start keeps running');
+  });
+});
