@@ -155,7 +155,7 @@ describe('screen switching', { skip }, () => {
     host = await startHost(desktop);
     overlayId = await host.windowId();
     // A few round trips through the host's and the watcher's main loops: slow on a loaded machine.
-    await waitFor(() => watcher.registered().length > 0, 'the tray item to register', 30000);
+    await waitFor(() => watcher.registered().length > 0, 'the tray item to register', 60000);
     await host.evaluate(`
       window.__moves = [];
       window.__tafuMovedToScreen = (x, y) => window.__moves.push([x, y]);
