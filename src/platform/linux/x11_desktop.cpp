@@ -85,6 +85,19 @@ std::optional<OverlayPlacement> read_overlay(const Connection& x, const OverlayH
   return OverlayPlacement{{left, top}, static_cast<double>(overlay.scale->load())};
 }
 
+// Selects one XInput 2 raw event on the root window of `x`; `opcode` gets the extension's opcode.
+// False where the server has no XInput 2.2.
+bool select_raw_events(Connection& x, int raw_event, int& opcode) {
+  int event = 0, error = 0;
+  if (!XQueryExtension(x.get(), "XInputExtension", &opcode, &event, &error)) return false;
+  int major = 2, minor = 2;
+  if (XIQueryVersion(x.get(), &major, &minor) != Success) return false;
+  std::array<unsigned char, XIMaskLen(XI_LASTEVENT)> bits{};
+  XISetMask(bits.data(), raw_event);
+  XIEventMask mask{XIAllMasterDevices, static_cast<int>(bits.size()), bits.data()};
+  return XISelectEvents(x.get(), x.root(), &mask, 1) == Success;
+}
+
 // XInput 2 raw motion on the root window reaches this client wherever the pointer is and whoever
 // holds a grab, so the watcher sleeps while the cursor rests instead of asking the server 20 times a
 // second (only a few slow looks remain, for warps, which make no raw motion); without XInput 2 it is
@@ -93,14 +106,7 @@ class X11PointerProbe : public PointerProbe {
  public:
   explicit X11PointerProbe(OverlayHandle overlay) : overlay_(std::move(overlay)) {
     if (!x_.get()) return;
-    int event = 0, error = 0;
-    if (!XQueryExtension(x_.get(), "XInputExtension", &xi_opcode_, &event, &error)) return;
-    int major = 2, minor = 2;
-    if (XIQueryVersion(x_.get(), &major, &minor) != Success) return;
-    std::array<unsigned char, XIMaskLen(XI_LASTEVENT)> bits{};
-    XISetMask(bits.data(), XI_RawMotion);
-    XIEventMask mask{XIAllMasterDevices, static_cast<int>(bits.size()), bits.data()};
-    if (XISelectEvents(x_.get(), x_.root(), &mask, 1) != Success) return;
+    if (!select_raw_events(x_, XI_RawMotion, xi_opcode_)) return;
     XFlush(x_.get());
     events_ = true;
   }
@@ -139,14 +145,7 @@ class X11KeyProbe : public KeyProbe {
  public:
   X11KeyProbe() {
     if (!x_.get()) return;
-    int event = 0, error = 0;
-    if (!XQueryExtension(x_.get(), "XInputExtension", &xi_opcode_, &event, &error)) return;
-    int major = 2, minor = 2;
-    if (XIQueryVersion(x_.get(), &major, &minor) != Success) return;
-    std::array<unsigned char, XIMaskLen(XI_LASTEVENT)> bits{};
-    XISetMask(bits.data(), XI_RawKeyPress);
-    XIEventMask mask{XIAllMasterDevices, static_cast<int>(bits.size()), bits.data()};
-    if (XISelectEvents(x_.get(), x_.root(), &mask, 1) != Success) return;
+    if (!select_raw_events(x_, XI_RawKeyPress, xi_opcode_)) return;
     read_keymap();
     XFlush(x_.get());
     selected_ = true;
