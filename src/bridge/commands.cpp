@@ -122,6 +122,8 @@ void set_input_region(Host& host, Args& args, CommandReply& reply) {
 void set_window_perch(Host& host, Args& args, CommandReply& reply) {
   auto enabled = args.boolean("enabled");
   if (!enabled) return reply.reject(args.error());
+  // Counted before it reads as on, so a watcher that sees it on also sees the new count.
+  if (*enabled && !host.state.perch_enabled->load()) host.state.perch_switched_on->fetch_add(1);
   host.state.perch_enabled->store(*enabled);
   reply.resolve(nullptr);
 }

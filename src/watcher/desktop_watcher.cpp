@@ -23,18 +23,18 @@ void run_event_loop(Clock& clock, std::chrono::milliseconds frame, std::stop_tok
 }
 
 void run_foreground_loop(Clock& clock, ForegroundProbe& probe, std::chrono::milliseconds period,
-                         std::chrono::milliseconds frame, std::stop_token stop, const std::function<bool()>& watching,
-                         const std::function<void()>& cycle) {
-  bool watched = false;  // the last cycle ran while perching was on and the pet shown
+                         std::chrono::milliseconds frame, std::stop_token stop,
+                         const std::function<std::uint64_t()>& watching, const std::function<void()>& cycle) {
+  std::uint64_t watched = 0;  // what `watching` said when the last cycle ran
   for (;;) {
     Wake wake = probe.wait_for_change(period, stop);
     if (wake == Wake::kStop || stop.stop_requested()) return;
-    bool on = watching();
-    // Nothing changed on the desktop since a cycle that saw it: nothing to look at.
-    if (wake == Wake::kTimeout && on && watched) continue;
+    std::uint64_t on = watching();
+    // Nothing changed on the desktop or in the switch since a cycle that saw it: nothing to look at.
+    if (wake == Wake::kTimeout && on != 0 && on == watched) continue;
     cycle();
     watched = on;
-    if (on && !clock.sleep_for(frame, stop)) return;
+    if (on != 0 && !clock.sleep_for(frame, stop)) return;
   }
 }
 
@@ -50,7 +50,6 @@ bool SystemClock::sleep_for(std::chrono::milliseconds period, std::stop_token st
 DesktopWatcher::DesktopWatcher(Platform& platform, const AppState& state, DesktopProbes probes, Clock& clock,
                                std::int64_t own_pid) {
   std::shared_ptr<const std::atomic<bool>> hidden = state.hidden;
-  std::shared_ptr<const std::atomic<bool>> perch = state.perch_enabled;
   threads_.emplace_back([&platform, &clock, hidden, make = probes.pointer](std::stop_token stop) {
     auto probe = make ? make() : nullptr;
     if (!probe) return;
@@ -60,13 +59,14 @@ DesktopWatcher::DesktopWatcher(Platform& platform, const AppState& state, Deskto
         clock, kMotionFrame, stop, [&probe, stop] { return probe->wait_for_motion(kWarpLook, stop); },
         [&cycle] { cycle.run(); });
   });
-  threads_.emplace_back([&platform, &clock, hidden, perch, own_pid, make = probes.foreground](std::stop_token stop) {
+  // The cells are shared pointers, so the copy outlives nothing the thread needs.
+  threads_.emplace_back([&platform, &clock, state, own_pid, make = probes.foreground](std::stop_token stop) {
     auto probe = make ? make() : nullptr;
     if (!probe) return;
-    ForegroundCycle cycle(platform, *probe, perch, hidden, own_pid);
+    ForegroundCycle cycle(platform, *probe, state, own_pid);
     if (!probe->reports_changes()) return run_watcher_loop(clock, kForegroundPeriod, stop, [&cycle] { cycle.run(); });
     run_foreground_loop(
-        clock, *probe, kForegroundLook, kMotionFrame, stop, [&] { return perch->load() && !hidden->load(); },
+        clock, *probe, kForegroundLook, kMotionFrame, stop, [&cycle] { return cycle.watching(); },
         [&cycle] { cycle.run(); });
   });
   threads_.emplace_back([&platform, &clock, hidden, make = probes.keys](std::stop_token stop) {

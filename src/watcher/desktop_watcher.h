@@ -1,5 +1,6 @@
 #pragma once
 // The three watcher threads: hit-test, foreground and keys, each an endless loop of sleep and cycle.
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <thread>
@@ -28,11 +29,12 @@ void run_event_loop(Clock& clock, std::chrono::milliseconds frame, std::stop_tok
                     const std::function<Wake()>& wait, const std::function<void()>& cycle);
 
 // The foreground watcher on a probe that reports changes: a cycle when the desktop reports one, when
-// perching is switched on or the pet shown again (looked at every `period`), and every `period` while
-// perching is off or the pet hidden (the cycle then only forgets or skips); at most one a `frame`.
+// `watching` (0 while nothing is watched) says something new (looked at every `period`: perching
+// switched on, even off and on between two looks, or the pet shown again), and every `period` while
+// nothing is watched (the cycle then only forgets or skips); at most one a `frame`.
 void run_foreground_loop(Clock& clock, ForegroundProbe& probe, std::chrono::milliseconds period,
-                         std::chrono::milliseconds frame, std::stop_token stop, const std::function<bool()>& watching,
-                         const std::function<void()>& cycle);
+                         std::chrono::milliseconds frame, std::stop_token stop,
+                         const std::function<std::uint64_t()>& watching, const std::function<void()>& cycle);
 
 // A clock on the system's steady time whose sleeps end early when their thread is asked to stop.
 class SystemClock : public Clock {

@@ -35,12 +35,22 @@ void KeyCycle::run() {
   if (probe_.take_key_pressed()) call_hook(platform_, global_key_script());
 }
 
+std::uint64_t ForegroundCycle::watching() const {
+  std::uint64_t switched_on = perch_switched_on_->load();
+  if (!perch_enabled_->load() || hidden_->load()) return 0;
+  return switched_on + 1;
+}
+
 void ForegroundCycle::run() {
+  std::uint64_t switched_on = perch_switched_on_->load();
   if (!perch_enabled_->load()) {
     // Forgotten, so that switching perching on reports the window in front at once.
     last_ = {};
     return;
   }
+  // Switched off and on again since the last look, which may not have seen it off.
+  if (switched_on != switched_on_seen_) last_ = {};
+  switched_on_seen_ = switched_on;
   if (hidden_->load()) return;
   auto window = probe_.foreground();
   if (!window) return;

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "app_state.h"
 #include "watcher/desktop_probe.h"
 
 namespace tafu {
@@ -50,14 +51,18 @@ class KeyCycle {
 // Reports the foreground window of another program, a perch for the pet, while perching is on.
 class ForegroundCycle {
  public:
-  ForegroundCycle(Platform& platform, ForegroundProbe& probe, std::shared_ptr<const std::atomic<bool>> perch_enabled,
-                  std::shared_ptr<const std::atomic<bool>> hidden, std::int64_t own_pid)
+  ForegroundCycle(Platform& platform, ForegroundProbe& probe, const AppState& state, std::int64_t own_pid)
       : platform_(platform),
         probe_(probe),
-        perch_enabled_(std::move(perch_enabled)),
-        hidden_(std::move(hidden)),
+        perch_enabled_(state.perch_enabled),
+        perch_switched_on_(state.perch_switched_on),
+        hidden_(state.hidden),
         own_pid_(own_pid) {}
   void run();
+
+  // What the loop compares between looks: 0 while nothing is watched (perching off or the pet
+  // hidden), else a number that changes each time perching is switched on.
+  std::uint64_t watching() const;
 
   static constexpr int kMinWidth = 261;
   static constexpr int kMinHeight = 181;
@@ -71,9 +76,11 @@ class ForegroundCycle {
   Platform& platform_;
   ForegroundProbe& probe_;
   std::shared_ptr<const std::atomic<bool>> perch_enabled_;
+  std::shared_ptr<const std::atomic<std::uint64_t>> perch_switched_on_;
   std::shared_ptr<const std::atomic<bool>> hidden_;
   std::int64_t own_pid_;
   Report last_;
+  std::uint64_t switched_on_seen_ = 0;
 };
 
 }  // namespace tafu

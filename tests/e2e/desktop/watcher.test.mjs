@@ -194,9 +194,9 @@ describe('desktop watcher', () => {
     await sleep(QUIET_MS);
     assert.equal((await active()).length, 2, 'a window that keeps still is reported once');
 
-    // Perching off and on again reports the same window again, at once.
+    // Perching off and on again reports the same window again, at once, even when both come
+    // between two looks of the watcher.
     await host.invoke('set_window_perch', { enabled: false });
-    await sleep(200);
     await host.invoke('set_window_perch', { enabled: true });
     await waitFor(async () => (await active()).length === 3, 'the report after perching is switched on again');
     assert.deepEqual((await active())[2], await expected());

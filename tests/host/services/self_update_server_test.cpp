@@ -65,7 +65,7 @@ class SelfUpdateServerTest : public ::testing::Test {
   };
 
   Outcome update(const std::string& url, size_t max_installer = 512 * 1024 * 1024) {
-    ServiceSettings settings{"http://127.0.0.1:1", {read_file(dir / "good.pub"), (dir / "downloads").string()}};
+    ServiceSettings settings{"http://127.0.0.1:1", {read_file(dir / "good.pub"), (dir / "downloads").string()}, {}};
     settings.update.allow_loopback_http = true;
     settings.update.max_installer = max_installer;
     NativeServices services(platform, std::make_shared<CurlTransport>(), std::make_shared<PosixProcessRunner>(),

@@ -70,22 +70,26 @@ TEST(WatcherLoop, ForegroundLoopLooksOnlyAtChangesWhileWatching) {
   struct Case {
     const char* name;
     std::vector<Wake> wakes;
-    std::vector<bool> watching;  // perching on and the pet shown, as read after each wait
+    std::vector<std::uint64_t> watching;  // as read after each wait: 0 off or hidden, else a switch count
     int cycles;
   } cases[] = {
       {"watching: the first wait's timeout looks once, later timeouts never",
        {Wake::kTimeout, Wake::kTimeout, Wake::kTimeout},
-       {true, true, true},
+       {1, 1, 1},
        1},
-      {"watching: every change is looked at", {Wake::kTimeout, Wake::kEvent, Wake::kEvent}, {true, true, true}, 3},
+      {"watching: every change is looked at", {Wake::kTimeout, Wake::kEvent, Wake::kEvent}, {1, 1, 1}, 3},
       {"perching off: a cycle every period, which forgets the last report",
        {Wake::kTimeout, Wake::kTimeout, Wake::kEvent},
-       {false, false, false},
+       {0, 0, 0},
        3},
       {"switched on while nothing changes: looked at once, at once",
        {Wake::kTimeout, Wake::kTimeout, Wake::kTimeout, Wake::kTimeout},
-       {false, false, true, true},
+       {0, 0, 1, 1},
        3},
+      {"switched off and on between two looks: looked at again",
+       {Wake::kTimeout, Wake::kTimeout, Wake::kTimeout},
+       {1, 2, 2},
+       2},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

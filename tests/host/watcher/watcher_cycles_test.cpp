@@ -198,7 +198,7 @@ struct ForegroundFixture {
   FakePlatform platform;
   FakeDesktop desktop;
   AppState state;
-  ForegroundCycle cycle{platform, desktop, state.perch_enabled, state.hidden, kOwnPid};
+  ForegroundCycle cycle{platform, desktop, state, kOwnPid};
 
   ForegroundFixture() { state.perch_enabled->store(true); }
   void show(std::int64_t pid, Rect outer, bool shown = true) { desktop.front = ForegroundWindow{pid, outer, shown}; }
@@ -278,6 +278,14 @@ TEST(ForegroundCycle, PerchingOffForgetsTheLastReport) {
   EXPECT_TRUE(f.step().empty()) << "nothing while perching is off";
   f.state.perch_enabled->store(true);
   EXPECT_EQ(f.step().size(), 1u) << "the same window again, at once";
+
+  // Off and on again between two looks: the look never saw it off, yet reports again.
+  f.state.perch_switched_on->fetch_add(1);
+  EXPECT_NE(f.cycle.watching(), 0u);
+  EXPECT_EQ(f.step().size(), 1u) << "switched on again unseen";
+  EXPECT_TRUE(f.step().empty());
+  f.state.hidden->store(true);
+  EXPECT_EQ(f.cycle.watching(), 0u) << "nothing is watched while hidden";
 }
 
 TEST(ForegroundCycle, HiddenPausesAndKeepsTheLastReport) {
