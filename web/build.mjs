@@ -1,7 +1,9 @@
 // Bundles the page: three scripts from their entry modules, the style sheet from its imports,
-// and the document as it stands. Usage: node web/build.mjs [--out DIR] [--watch]
+// and the document as it stands. Usage: node web/build.mjs [--out DIR] [--setting NAME=VALUE ...]
+// The build settings (outside addresses, the built-in key, the version) come from
+// build-settings.json and package.json; a --setting replaces one of them (a list as JSON).
 import * as esbuild from 'esbuild';
-import { copyFile, mkdir } from 'node:fs/promises';
+import { copyFile, mkdir, readFile } from 'node:fs/promises';
 import { dirname, join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
 
@@ -10,6 +12,17 @@ const args = process.argv.slice(2);
 const outIndex = args.indexOf('--out');
 const outDir = resolve(outIndex >= 0 ? args[outIndex + 1] : join(here, '..', 'web-dist'));
 
+const settings = JSON.parse(await readFile(join(here, 'build-settings.json'), 'utf8'));
+settings.TAFU_VERSION = JSON.parse(await readFile(join(here, '..', 'package.json'), 'utf8')).version;
+args.forEach((arg, i) => {
+  if (arg !== '--setting') return;
+  const pair = args[i + 1] || '';
+  const name = pair.slice(0, pair.indexOf('='));
+  if (!(name in settings)) throw new Error(`unknown build setting: ${pair}`);
+  const value = pair.slice(name.length + 1);
+  settings[name] = Array.isArray(settings[name]) ? JSON.parse(value) : value;
+});
+
 const scripts = {
   'tafu-dialogues': 'dialogues/index.js',
   'tafu-engine': 'engine/index.js',
@@ -17,7 +30,14 @@ const scripts = {
 };
 
 await mkdir(outDir, { recursive: true });
-const common = { bundle: true, target: 'es2020', charset: 'utf8', legalComments: 'none', logLevel: 'warning' };
+const common = {
+  bundle: true,
+  target: 'es2020',
+  charset: 'utf8',
+  legalComments: 'none',
+  logLevel: 'warning',
+  define: { __TAFU_BUILD_SETTINGS__: JSON.stringify(settings) },
+};
 await Promise.all([
   ...Object.entries(scripts).map(([name, entry]) =>
     esbuild.build({ ...common, entryPoints: [join(here, entry)], format: 'iife', outfile: join(outDir, `${name}.js`) }),
