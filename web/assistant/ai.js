@@ -12,7 +12,7 @@ export async function callTafuAIEndpoint(url, model, apiKey, messages, maxTokens
  * options: {maxTokens = 220, temperature = 0.85, returnMeta = false, timeoutMs = 9500}; resolves with
  * the trimmed reply text or null, or with {text, status, error} when `returnMeta` is true.
  */
- 
+
 export async function callTafuAI(app, messages, options = {}) {
   const result = { text: null, status: 0, error: 'no_config' };
   return options.returnMeta ? result : null;
