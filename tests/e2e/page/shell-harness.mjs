@@ -90,6 +90,7 @@ function seedStorage(text) {
  * @param {{width:number,height:number}} [o.viewport]
  * @param {boolean} [o.realEngine] run the real engine instead of the recording stand-in
  * @param {number} [o.clockStart] the fake clock's start (default Monday 2 March 2026, 10:00 local)
+ * @param {object} [o.settings] build settings for the page (`__TAFU_TEST_SETTINGS__`), e.g. loopback servers
  */
 export async function openShell({
   stored = { hasUnboxed: true },
@@ -99,6 +100,7 @@ export async function openShell({
   viewport = { width: 1280, height: 800 },
   realEngine = false,
   clockStart = CLOCK_START,
+  settings = null,
 } = {}) {
   const server = await serve(realEngine ? buildPage() : shellPageDir());
   const browser = await launchBrowser();
@@ -107,6 +109,7 @@ export async function openShell({
   await context.addInitScript(seedStorage, text);
   if (bridge) await context.addInitScript(installFakeBridge, { secrets, holdSecretReads });
   if (realEngine) await context.addInitScript(keepRealPet);
+  if (settings) await context.addInitScript((s) => (window.__TAFU_TEST_SETTINGS__ = s), settings);
   await context.clock.install({ time: clockStart });
   await context.clock.pauseAt(clockStart + 10);
   const page = await context.newPage();
