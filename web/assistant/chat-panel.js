@@ -2,7 +2,8 @@
 // message takes over from a pending one: its placeholder goes at once and its late answer is dropped
 // by sequence number. The history is shared with voice and the quick reply.
 import { callFeature } from '../shell/features.js';
-import { parseCommandTags, stripCommandTags, defuseCommandTags } from './chat-tags.js';
+import { parseCommandTags, stripCommandTags } from './chat-tags.js';
+import { neutraliseTags } from './persona.js';
 import { runTafuCommand } from './commands.js';
 import { tryExecuteDirectCommand } from './chat-direct.js';
 import { recordUserMemoryFromText } from './memory.js';
@@ -167,14 +168,14 @@ export async function sendChatMessage(app, ai) {
   recordUserMemoryFromText(app, text);
   appendChatBubble(app, 'user', text);
   // The user's own words go back to the AI; a tag in them must not come back as a command.
-  const turn = pushChatTurn(app, { role: 'user', content: defuseCommandTags(text) });
+  const turn = pushChatTurn(app, { role: 'user', content: neutraliseTags(text) });
 
   const direct = tryExecuteDirectCommand(app, text);
   if (direct) {
     setBusy(app, false);
     settleChatState(app);
     appendChatBubble(app, 'tafu', direct);
-    pushChatTurn(app, { role: 'assistant', content: defuseCommandTags(direct) }, false);
+    pushChatTurn(app, { role: 'assistant', content: neutraliseTags(direct) }, false);
     jiggle(app, 0.16);
     return;
   }

@@ -23,8 +23,3 @@ export function stripCommandTags(text) {
     .replace(ANY_SPAN, '')
     .trim();
 }
-
-/** `text` with "[CMD:" defused, for outside text that goes back to the AI (it could echo a tag). */
-export function defuseCommandTags(text) {
-  return String(text ?? '').replace(/\[(\s*)CMD(\s*):/gi, '［$1CMD$2：');
-}

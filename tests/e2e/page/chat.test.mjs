@@ -93,7 +93,9 @@ test('one message: one request with the persona prompt and the history, the repl
     await say(s, '还有呢');
     await waitForReply(s);
     assert.deepEqual(
-      completions(server)[1].json.messages.slice(1).map((m) => [m.role, m.content]),
+      completions(server)[1]
+        .json.messages.slice(1)
+        .map((m) => [m.role, m.content]),
       [
         ['user', '<b>今天</b>吃什么'],
         ['assistant', '<img src=x onerror="window.__pwned=3">好呀'],
@@ -148,9 +150,9 @@ test('a slow reply superseded by a newer message never shows', async () => {
     await s.page.waitForFunction(() => document.querySelectorAll('#chat-messages .thinking').length === 1);
     await say(s, '快的');
     await waitForReply(s);
-    // Past the slow answer's arrival.
-    const slow = Date.now();
-    while (Date.now() - slow < 1200) await s.page.evaluate(() => new Promise((r) => setTimeout(r, 0)));
+    // Past the slow answer's arrival (the server's own delay runs on real time).
+    await new Promise((r) => setTimeout(r, 1200));
+    await s.page.evaluate(() => Promise.resolve());
     assert.deepEqual(
       (await bubbles(s)).slice(1).map(([, t]) => t),
       ['慢的', '快的', '新回答'],
