@@ -1,6 +1,7 @@
 // The chat panel in Chromium, in browser preview (no bridge: the page fetches the AI service itself),
 // against the scripted OpenAI-compatible server on loopback, with the recording pet and a fake clock.
 import { test } from 'node:test';
+import { join } from 'node:path';
 import assert from 'node:assert/strict';
 import { openShell } from './shell-harness.mjs';
 import { startScriptedServer, chatCompletion } from '../../support/scripted-server.mjs';
@@ -88,6 +89,9 @@ test('one message: one request with the persona prompt and the history, the repl
     assert.equal(await s.pet('pet.jr && pet.jr.active'), false, 'no game started');
     assert.equal(await s.pet('pet.chatState'), 'listening');
     assert.deepEqual(s.errors, []);
+    // A picture of the panel with a conversation, when asked for.
+    if (process.env.TAFU_SHOTS)
+      await s.page.locator('#panel-chat').screenshot({ path: join(process.env.TAFU_SHOTS, 'chat-panel.png') });
 
     // The next request carries the conversation so far.
     await say(s, '还有呢');
@@ -134,14 +138,21 @@ test('a 429 gives the busy line, the placeholder goes and the turn leaves the hi
 });
 
 test('a slow reply superseded by a newer message never shows', async () => {
+  // The slow answer is held until the newer one has been shown.
+  let release;
+  const held = new Promise((r) => (release = r));
+  let slowAnswered;
+  const slowDone = new Promise((r) => (slowAnswered = r));
   const server = await startScriptedServer([
     {
       method: 'POST',
       path: COMPLETIONS,
-      body: (req) =>
-        req.json.messages.at(-1).content === '慢的'
-          ? { body: chatCompletion('旧回答[CMD:pose:dance]'), delayMs: 600 }
-          : { body: chatCompletion('新回答') },
+      body: async (req) => {
+        if (req.json.messages.at(-1).content !== '慢的') return { body: chatCompletion('新回答') };
+        await held;
+        setTimeout(slowAnswered, 300);
+        return { body: chatCompletion('旧回答[CMD:pose:dance]') };
+      },
     },
   ]);
   const s = await chatSession(server);
@@ -150,9 +161,10 @@ test('a slow reply superseded by a newer message never shows', async () => {
     await s.page.waitForFunction(() => document.querySelectorAll('#chat-messages .thinking').length === 1);
     await say(s, '快的');
     await waitForReply(s);
-    // Past the slow answer's arrival (the server's own delay runs on real time).
-    await new Promise((r) => setTimeout(r, 1200));
+    release();
+    await slowDone;
     await s.page.evaluate(() => Promise.resolve());
+    assert.equal(completions(server).length, 2);
     assert.deepEqual(
       (await bubbles(s)).slice(1).map(([, t]) => t),
       ['慢的', '快的', '新回答'],
