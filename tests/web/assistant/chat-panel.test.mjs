@@ -10,6 +10,7 @@ import {
   FELL_BACK_NOTE,
 } from '../../../web/assistant/chat-panel.js';
 import { parseCommandTags, stripCommandTags } from '../../../web/assistant/chat-tags.js';
+import { startChat } from '../../../web/assistant/chat.js';
 
 // An AI whose answers the test hands out one by one; it records each request.
 function scriptedAI() {
@@ -269,4 +270,27 @@ test('opening: offline says so; otherwise listening, greeting once with the maid
   openChatPanel(app);
   assert.deepEqual(calls.at(-1), ['position', 'panel-chat'], 'an open panel moves beside the pet again');
   assert.equal(bubbles(els).length, 1, 'the greeting only once');
+});
+
+test('the field: Enter sends unless an input method is composing; focus or typing listens again only when idle', async () => {
+  const { app, els } = chatApp();
+  const ai = scriptedAI();
+  startChat(app, ai);
+  const field = els.get('chat-input');
+  const key = (e) => field.listeners.keydown.forEach((fn) => fn({ preventDefault() {}, ...e }));
+  field.value = '你好';
+  key({ key: 'Enter', isComposing: true, keyCode: 229 });
+  key({ key: 'Enter', isComposing: false, keyCode: 229 });
+  assert.equal(ai.requests.length, 0, 'no send while composing');
+  key({ key: 'Enter', isComposing: false, keyCode: 13 });
+  assert.equal(ai.requests.length, 1);
+  app.pet.chatState = 'none';
+  field.listeners.focus.forEach((fn) => fn());
+  assert.equal(app.pet.chatState, 'none', 'still thinking: a pending request keeps its state');
+  ai.requests[0].resolve(reply('嗯'));
+  await new Promise((r) => setImmediate(r));
+  app.pet.chatState = 'none';
+  field.listeners.input.forEach((fn) => fn());
+  assert.equal(app.pet.chatState, 'listening');
+  assert.equal(typeof app.features.openChatPanel, 'function', 'the shell finds the panel by name');
 });
