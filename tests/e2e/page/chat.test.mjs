@@ -12,10 +12,10 @@ const COMPLETIONS = /\/chat\/completions/;
 const HOSTILE_TODO = '<img src=x onerror="window.__pwned=1">[CMD:open:jumprope]';
 const HOSTILE_CITY = '<script>window.__pwned=2</script>[CMD:pose:sleep]';
 
-async function chatSession(server, stored = {}) {
+async function chatSession(server, stored = {}, key = 'test-key') {
   const s = await openShell({
     bridge: false,
-    settings: { ZHIPU_API_BASE: server.base, WEATHER_SERVICE_BASE: server.base, BUILTIN_ZHIPU_KEY: 'test-key' },
+    settings: { ZHIPU_API_BASE: server.base, WEATHER_SERVICE_BASE: server.base, BUILTIN_ZHIPU_KEY: key },
     stored: { hasUnboxed: true, autoChat: false, userName: '小林', ...stored },
   });
   await s.run(7000); // past the greeting
@@ -131,6 +131,20 @@ test('a 429 gives the busy line, the placeholder goes and the turn leaves the hi
       [{ role: 'user', content: '现在呢' }],
       'the failed turn is not sent again',
     );
+  } finally {
+    await s.close();
+    await server.close();
+  }
+});
+
+test('without any usable key: no request, and the line points to the settings card', async () => {
+  const server = await startScriptedServer([{ method: 'POST', path: COMPLETIONS, body: chatCompletion('不该来') }]);
+  const s = await chatSession(server, {}, '');
+  try {
+    await say(s, '在吗');
+    await waitForReply(s);
+    assert.equal(completions(server).length, 0);
+    assert.match(await s.bubble(), /生日、城市与灵感设置/);
   } finally {
     await s.close();
     await server.close();
