@@ -90,7 +90,7 @@ int main(int argc, char** argv) {
 
   tafu::DesktopSecretStore secrets;
 #ifdef TAFU_TEST_CONTROL
-  auto services = tafu::make_desktop_services(platform, tafu::test_caldav_base());
+  auto services = tafu::make_desktop_services(platform, tafu::test_caldav_base(), tafu::test_update_key());
 #else
   auto services = tafu::make_desktop_services(platform);
 #endif

@@ -142,6 +142,11 @@ VoidResult NativeServices::feed_dropped(std::vector<std::string> paths) {
 
 VoidResult NativeServices::perform_self_update(std::string url, std::function<void(VoidResult)> done) {
   return on_worker(update_pool_, shared_, [url = std::move(url), done = std::move(done)](Shared& s) {
+    const UpdateSettings& update = s.settings.update;
+    if (!update.running_program.empty() && is_package_managed(update.running_program, update.user_program)) {
+      s.complete([&] { done(Error{kPackageManagedText}); });
+      return;
+    }
     VoidResult outcome = perform_update(*s.transport, *s.runner, s.settings.update, url);
     // The page only ever sees the fixed failure text.
     VoidResult answer = outcome.ok() ? VoidResult(Ok{}) : VoidResult(Error{self_update_failure_text()});

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <filesystem>
 
+#include "app_identity.h"
 #include "services/minisign.h"
 #include "services/text.h"
 
@@ -82,6 +83,16 @@ bool is_allowed_address(const std::string& url, bool allow_loopback_http) {
 }
 
 }  // namespace
+
+std::string user_program_path(const char* home) {
+  if (!home || home[0] != '/') return "";
+  return std::string(home) + "/.local/bin/" + kPackageName;
+}
+
+bool is_package_managed(const std::string& running, const std::string& user_program) {
+  std::error_code failed;
+  return user_program.empty() || !std::filesystem::equivalent(running, user_program, failed) || failed;
+}
 
 VoidResult perform_update(HttpTransport& transport, ProcessRunner& runner, const UpdateSettings& settings,
                           const std::string& url) {

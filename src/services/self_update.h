@@ -23,7 +23,21 @@ struct UpdateSettings {
   size_t max_installer = 512 * 1024 * 1024;
   // Plain http to 127.0.0.1 as well as https: for the tests' local server only.
   bool allow_loopback_http = false;
+  // The program that is running, and the per-user install's program (what the installer replaces).
+  // Both empty: no check (the unit tests of the download).
+  std::string running_program;
+  std::string user_program;
 };
+
+// The refusal for a program that the installer would not replace: one installed by a package manager.
+inline constexpr const char* kPackageManagedText = "这个版本由系统软件包管理，请通过系统更新升级塔芙～";
+
+// The per-user install's program: ~/.local/bin/tafu-pet; empty without an absolute home.
+std::string user_program_path(const char* home);
+
+// True unless `running` is the very file `user_program` names (symbolic links followed): the
+// installer only ever replaces the per-user install, so any other copy is updated by whoever put it there.
+bool is_package_managed(const std::string& running, const std::string& user_program);
 
 // Ok once the verified installer was started. Before the installer is downloaded the signature
 // must be our key's and name a newer version; the installer is hashed as it arrives. The error says why not (for the

@@ -13,6 +13,15 @@ list(SORT found)
 set(expected
   usr/bin/tafu-pet
   usr/share/applications/${DESKTOP_FILE_ID}.desktop
+  usr/share/doc/tafu-pet/changelog.gz
+  usr/share/doc/tafu-pet/copyright)
+foreach(size 128 16 24 256 32 48 64)
+  list(APPEND expected usr/share/icons/hicolor/${size}x${size}/apps/tafu-pet.png)
+endforeach()
+list(APPEND expected
+  usr/share/icons/hicolor/scalable/apps/tafu-pet.svg
+  usr/share/man/man1/tafu-pet.1.gz
+  usr/share/metainfo/${DESKTOP_FILE_ID}.metainfo.xml
   usr/share/tafu-pet/icons/tafu-pet.svg)
 if(NOT found STREQUAL expected)
   message(FATAL_ERROR "installed files:\n  ${found}\nexpected:\n  ${expected}")

@@ -6,7 +6,7 @@ import { createServer } from 'node:http';
 
 /**
  * rules: a list of {method?, path (string, or RegExp on the path with its query), status = 200,
- * headers?, body (string or JSON value, or a function (request) => answer), delayMs?}. A function
+ * headers?, body (string, Buffer (sent as bytes) or JSON value, or a function (request) => answer), delayMs?}. A function
  * body may return {status, body, headers, delayMs} to decide per request. Unmatched requests get 404.
  */
 export async function startScriptedServer(rules = []) {
@@ -52,8 +52,13 @@ export async function startScriptedServer(rules = []) {
       let answer = { status: rule.status ?? 200, body: rule.body, headers: rule.headers, delayMs: rule.delayMs };
       if (typeof rule.body === 'function') answer = { ...answer, ...(await rule.body(request)) };
       if (answer.delayMs) await new Promise((r) => setTimeout(r, answer.delayMs));
-      const text = typeof answer.body === 'string' ? answer.body : JSON.stringify(answer.body ?? '');
-      const type = typeof answer.body === 'string' ? 'text/plain; charset=utf-8' : 'application/json';
+      const binary = Buffer.isBuffer(answer.body);
+      const text = binary || typeof answer.body === 'string' ? answer.body : JSON.stringify(answer.body ?? '');
+      const type = binary
+        ? 'application/octet-stream'
+        : typeof answer.body === 'string'
+          ? 'text/plain; charset=utf-8'
+          : 'application/json';
       if (res.destroyed) return;
       res.writeHead(answer.status ?? 200, { 'Content-Type': type, ...cors, ...(answer.headers || {}) });
       res.end(text);

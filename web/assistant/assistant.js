@@ -11,6 +11,7 @@ import {
 import { startCalendar } from './calendar.js';
 import { startChat } from './chat.js';
 import { startAiSettingsCard } from './ai-settings-card.js';
+import { startUpdateChecker } from './update.js';
 import { renderPomo, applyPomoMinutes, togglePomo, resetPomo, pomoOf, pomoRunning } from './pomo.js';
 
 const REMINDER_CHECK_MS = 15000;
@@ -66,6 +67,7 @@ export function startAssistant(app) {
   startCalendar(app);
   startChat(app);
   startAiSettingsCard(app);
+  startUpdateChecker(app);
   Object.assign(app.features, {
     addTodo: (text) => addTodo(app, text),
     addCustomReminder: (spec) => addCustomReminder(app, spec),

@@ -22,7 +22,8 @@ export function buildDesktopBridge(raw) {
   };
 
   return {
-    platform: 'windows',
+    // The host's script names its platform; one that does not is the Windows host.
+    platform: typeof raw.platform === 'string' && raw.platform ? raw.platform : 'windows',
     setIgnoreMouse: (ignore) => fireAndForget('set_ignore_mouse', { ignore: ignore === true }),
     // `rects`: [[x, y, width, height], ...] in whole page pixels; the window takes input only there.
     setInputRegion: (rects) => fireAndForget('set_input_region', { rects: Array.isArray(rects) ? rects : [] }),

@@ -16,8 +16,9 @@ using DesktopPlatform = LinuxPlatform;
 using DesktopSecretStore = LibsecretStore;
 using DesktopSingleInstance = SingleInstance;
 
-inline std::unique_ptr<NativeServices> make_desktop_services(LinuxPlatform& platform, std::string caldav_base = {}) {
-  return make_linux_services(platform, std::move(caldav_base));
+inline std::unique_ptr<NativeServices> make_desktop_services(LinuxPlatform& platform, std::string caldav_base = {},
+                                                             std::string update_key = {}) {
+  return make_linux_services(platform, std::move(caldav_base), std::move(update_key));
 }
 
 inline DesktopProbes desktop_probes(LinuxPlatform& platform) { return x11_desktop_probes(overlay_handle(platform)); }

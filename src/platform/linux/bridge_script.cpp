@@ -11,6 +11,7 @@ const char* const kBridgeScript = R"JS((() => {
   if (!channel) return;
   const listeners = new Map();
   const bridge = {
+    platform: 'linux',
     invoke(command, args) {
       let message;
       try {

@@ -135,4 +135,9 @@ std::string test_caldav_base() {
   return base ? base : "";
 }
 
+std::string test_update_key() {
+  const char* key = std::getenv("TAFU_TEST_UPDATE_KEY");
+  return key ? key : "";
+}
+
 }  // namespace tafu

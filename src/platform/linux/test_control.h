@@ -9,5 +9,7 @@ class LinuxPlatform;
 void start_test_control(LinuxPlatform& platform);
 // The CalDAV base a desktop test asks for (TAFU_TEST_CALDAV_BASE, a loopback address), or empty.
 std::string test_caldav_base();
+// The minisign public key a desktop test signs its installers with (TAFU_TEST_UPDATE_KEY), or empty.
+std::string test_update_key();
 
 }  // namespace tafu

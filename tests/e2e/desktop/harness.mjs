@@ -136,9 +136,12 @@ export async function screenPixel(desktop, x, y) {
   return [out[0], out[1], out[2]];
 }
 
-/** Starts the test host on `desktop`; `evaluate(body)` runs an async function body in the page. */
-export async function startHost(desktop, { env = {}, waitForPage = true } = {}) {
-  const child = spawn(hostBinary(), [], { env: { ...desktop.env, ...env }, stdio: ['pipe', 'pipe', 'pipe'] });
+/**
+ * Starts the test host on `desktop` (from `binary`, by default the build's); `evaluate(body)` runs an
+ * async function body in the page.
+ */
+export async function startHost(desktop, { env = {}, waitForPage = true, binary = hostBinary() } = {}) {
+  const child = spawn(binary, [], { env: { ...desktop.env, ...env }, stdio: ['pipe', 'pipe', 'pipe'] });
   const pending = new Map();
   let nextId = 1;
   let stderr = '';

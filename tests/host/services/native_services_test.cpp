@@ -70,6 +70,21 @@ TEST(NativeServices, SelfUpdateFailureIsTheFixedText) {
   EXPECT_NE(r.error().find("下载或启动更新包失败，请访问 "), std::string::npos);
 }
 
+TEST(NativeServices, APackagedProgramIsRefusedWithItsOwnTextBeforeAnyDownload) {
+  auto transport = std::make_shared<FakeTransport>();
+  FakePlatform platform;
+  ServiceSettings packaged = settings();
+  packaged.update.running_program = "/proc/self/exe";
+  packaged.update.user_program = ::testing::TempDir() + "/no-such-home/.local/bin/tafu-pet";
+  NativeServices services(platform, transport, std::make_shared<NullRunner>(), nullptr, packaged);
+  std::promise<VoidResult> done;
+  services.perform_self_update("https://dl/setup.run", [&](VoidResult r) { done.set_value(r); });
+  VoidResult r = done.get_future().get();
+  ASSERT_FALSE(r.ok());
+  EXPECT_EQ(r.error(), "这个版本由系统软件包管理，请通过系统更新升级塔芙～");
+  EXPECT_TRUE(transport->seen().empty()) << "nothing is downloaded for a packaged program";
+}
+
 TEST(NativeServices, CaldavUsesTheConfiguredBase) {
   auto transport = std::make_shared<FakeTransport>([](const HttpExchange&) { return FakeTransport::answer(401, ""); });
   FakePlatform platform;

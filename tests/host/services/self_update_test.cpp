@@ -181,5 +181,35 @@ TEST_F(SelfUpdateTest, TheSignatureIsJudgedBeforeTheInstallerIsFetched) {
   }
 }
 
+TEST(PackageManaged, OnlyThePerUserProgramUpdatesItself) {
+  fs::path home = fs::path(::testing::TempDir()) / ("package-managed-" + std::to_string(::getpid()));
+  fs::remove_all(home);
+  std::string user = user_program_path(home.c_str());
+  ASSERT_EQ(user, home.string() + "/.local/bin/tafu-pet");
+  fs::create_directories(fs::path(user).parent_path());
+  std::ofstream(user) << "program";
+  fs::create_directories(home / "usr/bin");
+  std::ofstream(home / "usr/bin/tafu-pet") << "program";  // the same bytes, another file
+  fs::create_symlink(user, home / "link");
+  struct Case {
+    const char* name;
+    std::string running, user_program;
+    bool managed;
+  } cases[] = {
+      {"the per-user program", user, user, false},
+      {"reached through a link", (home / "link").string(), user, false},
+      {"a packaged copy", (home / "usr/bin/tafu-pet").string(), user, true},
+      {"no per-user install", (home / "usr/bin/tafu-pet").string(), (home / "none").string(), true},
+      {"no home", user, "", true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(is_package_managed(c.running, c.user_program), c.managed);
+  }
+  EXPECT_EQ(user_program_path(nullptr), "");
+  EXPECT_EQ(user_program_path("relative"), "");
+  fs::remove_all(home);
+}
+
 }  // namespace
 }  // namespace tafu

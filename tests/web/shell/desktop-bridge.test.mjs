@@ -29,6 +29,11 @@ test('no bridge object without both invoke and listen', () => {
   assert.equal(buildDesktopBridge({ listen() {} }), null);
 });
 
+test('the platform is the one the host names; a host that names none is the Windows host', () => {
+  assert.equal(buildDesktopBridge({ ...fakeRaw({}), platform: 'linux' }).platform, 'linux');
+  assert.equal(buildDesktopBridge({ ...fakeRaw({}), platform: '' }).platform, 'windows');
+});
+
 test('commands go out with their argument records', async () => {
   const raw = fakeRaw({ http_request: { ok: true, status: 200, text: 'hi\n', error: '' } });
   const d = buildDesktopBridge(raw);

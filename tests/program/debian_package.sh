@@ -1,0 +1,57 @@
+#!/bin/sh
+# Builds the Debian package from BUILD_DIR with CPack into WORK_DIR and checks it as a user's
+# machine would meet it: its files, its computed dependencies, lintian, and the AppStream entry,
+# menu entry and man page it carries.
+set -eu
+build="$1"
+work="$2"
+rm -rf "$work"
+mkdir -p "$work"
+fail() { echo "debian package: $*" >&2; exit 1; }
+
+(cd "$work" && cpack -G DEB --config "$build/CPackConfig.cmake" -B "$work" >cpack.log 2>&1) ||
+  { cat "$work/cpack.log" >&2; fail "cpack failed"; }
+deb=$(ls "$work"/tafu-pet_*.deb)
+
+dpkg-deb -c "$deb" | awk '{print $6}' | grep -v '/$' | sort >"$work/files"
+cat >"$work/expected" <<LIST
+./usr/bin/tafu-pet
+./usr/share/applications/com.harbornine.tafupet.desktop
+./usr/share/doc/tafu-pet/changelog.gz
+./usr/share/doc/tafu-pet/copyright
+./usr/share/icons/hicolor/128x128/apps/tafu-pet.png
+./usr/share/icons/hicolor/16x16/apps/tafu-pet.png
+./usr/share/icons/hicolor/24x24/apps/tafu-pet.png
+./usr/share/icons/hicolor/256x256/apps/tafu-pet.png
+./usr/share/icons/hicolor/32x32/apps/tafu-pet.png
+./usr/share/icons/hicolor/48x48/apps/tafu-pet.png
+./usr/share/icons/hicolor/64x64/apps/tafu-pet.png
+./usr/share/icons/hicolor/scalable/apps/tafu-pet.svg
+./usr/share/man/man1/tafu-pet.1.gz
+./usr/share/metainfo/com.harbornine.tafupet.metainfo.xml
+./usr/share/tafu-pet/icons/tafu-pet.svg
+LIST
+diff -u "$work/expected" "$work/files" || fail "unexpected files in the package"
+
+depends=$(dpkg-deb -f "$deb" Depends)
+for lib in libwebkit2gtk-4.1-0 libgtk-3-0 libcurl4 libsecret-1-0 libc6; do
+  echo "$depends" | grep -q "$lib" || fail "Depends lacks $lib: $depends"
+done
+
+root="$work/root"
+dpkg -x "$deb" "$root"
+"$root/usr/bin/tafu-pet" --version | grep -q '^tafu-pet ' || fail "the packaged program does not run"
+[ "$(gzip -dc "$root/usr/share/doc/tafu-pet/changelog.gz" | head -c 9)" = "tafu-pet " ] || fail "changelog"
+gzip -dc "$root/usr/share/man/man1/tafu-pet.1.gz" | grep -q '^\.TH TAFU-PET 1' || fail "man page"
+[ "$(head -c 8 "$root/usr/share/icons/hicolor/48x48/apps/tafu-pet.png" | od -An -tx1 | tr -d ' \n')" = 89504e470d0a1a0a ] ||
+  fail "the 48 px icon is no PNG"
+desktop-file-validate "$root/usr/share/applications/com.harbornine.tafupet.desktop"
+appstreamcli validate --no-net --pedantic "$root/usr/share/metainfo/com.harbornine.tafupet.metainfo.xml" >"$work/appstream.log" 2>&1 ||
+  { cat "$work/appstream.log" >&2; fail "AppStream entry"; }
+
+# Errors and warnings fail (lintian's notes on the hardening flags do not).
+lintian --fail-on error,warning "$deb" >"$work/lintian.log" 2>&1 ||
+  { cat "$work/lintian.log" >&2; fail "lintian"; }
+cat "$work/lintian.log"
+rm -rf "$work"
+echo "debian package: ok"
