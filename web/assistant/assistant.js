@@ -9,6 +9,7 @@ import {
   setReminderKind,
 } from './reminders.js';
 import { startCalendar } from './calendar.js';
+import { startMystic } from './mystic.js';
 import { renderPomo, applyPomoMinutes, togglePomo, resetPomo, pomoOf, pomoRunning } from './pomo.js';
 
 const REMINDER_CHECK_MS = 15000;
@@ -62,6 +63,7 @@ export function startAssistant(app) {
   clock.setInterval(() => hourlyCheckin(app), CHECKIN_EVERY_MS);
 
   startCalendar(app);
+  startMystic(app);
   Object.assign(app.features, {
     addTodo: (text) => addTodo(app, text),
     addCustomReminder: (spec) => addCustomReminder(app, spec),
