@@ -1,19 +1,155 @@
 // The AI engine: OpenAI-compatible chat completions with the user's provider and the free line.
-// (Being built: the signatures are fixed; until then every call answers "no text".)
+// A stored key goes only to the provider it was saved for; the free line carries the built-in key
+// alone; a user's own (custom) endpoint never falls back, so its conversation stays where they put it.
+import { tafuHttpRequest } from './http.js';
+import { buildSetting } from './build-settings.js';
 
-/** One request to one endpoint; resolves with {text, status, error}. */
-// eslint-disable-next-line no-unused-vars
-export async function callTafuAIEndpoint(url, model, apiKey, messages, maxTokens, temperature, timeoutMs = 9500) {
-  return { text: null, status: 0, error: 'no_config' };
+const ZHIPU_CHAT_PATH = '/api/paas/v4/chat/completions';
+
+/**
+ * The providers by id: the label on the settings card's chip, and for the built-in ones the base
+ * setting, the path and the model. `free` and `zhipu` are the same service (a key saved for one serves
+ * the other); only `free` may use the built-in key.
+ */
+export const AI_PRESETS = {
+  free: { label: '默认内置', base: 'ZHIPU_API_BASE', path: ZHIPU_CHAT_PATH, model: 'glm-4-flash', builtinKey: true },
+  zhipu: { label: '智谱', base: 'ZHIPU_API_BASE', path: ZHIPU_CHAT_PATH, model: 'glm-4-flash' },
+  siliconflow: {
+    label: '硅基流动',
+    base: 'SILICONFLOW_API_BASE',
+    path: '/v1/chat/completions',
+    model: 'Qwen/Qwen2.5-7B-Instruct',
+  },
+  deepseek: { label: 'DeepSeek', base: 'DEEPSEEK_API_BASE', path: '/chat/completions', model: 'deepseek-chat' },
+  custom: { label: '自定义' },
+};
+
+const ZHIPU_FAMILY = ['free', 'zhipu'];
+
+function presetEndpoint(preset) {
+  const base = String(buildSetting(preset.base) || '').replace(/\/+$/, '');
+  return base ? base + preset.path : '';
 }
+
+const builtinKey = () => String(buildSetting('BUILTIN_ZHIPU_KEY') || '').trim();
+
+/** The provider the stored key was saved for; a key stored before that was recorded went with the provider saved beside it. */
+function keyOwner(state) {
+  return String(state.aiKeyProvider || '') || String(state.aiProvider || '');
+}
+
+/** The user's stored key when it was saved for `provider` (or its twin on the same service), else "". */
+function userKeyFor(state, provider) {
+  const key = String(state.aiApiKey || '').trim();
+  if (!key) return '';
+  const owner = keyOwner(state);
+  if (owner === provider) return key;
+  return ZHIPU_FAMILY.includes(owner) && ZHIPU_FAMILY.includes(provider) ? key : '';
+}
+
+/** The key for a request to the Zhipu service: the user's Zhipu key, else the built-in one, else "". */
+export function zhipuKey(app) {
+  return userKeyFor(app.state, 'zhipu') || builtinKey();
+}
+
+const LOOPBACK_HOSTS = /^(localhost|127(?:\.\d{1,3}){3}|\[::1\])$/i;
+
+/** A custom address the page may send a conversation to: https, or plain http to this machine only. */
+export function isAllowedCustomUrl(url) {
+  let parsed;
+  try {
+    parsed = new URL(url);
+  } catch {
+    return false;
+  }
+  if (parsed.protocol === 'https:') return true;
+  return parsed.protocol === 'http:' && LOOPBACK_HOSTS.test(parsed.hostname);
+}
+
+function isPollinations(url) {
+  const marker = String(buildSetting('POLLINATIONS_HOST') || '');
+  return marker !== '' && url.includes(marker);
+}
+
+/**
+ * One request to one endpoint; resolves with {text, status, error}. `env` is where the HTTP helper
+ * finds the host's relay or fetch (the page's window).
+ */
+export async function callTafuAIEndpoint(
+  url,
+  model,
+  apiKey,
+  messages,
+  maxTokens,
+  temperature,
+  timeoutMs = 9500,
+  env = globalThis,
+) {
+  const headers = { 'Content-Type': 'application/json' };
+  if (apiKey) headers.Authorization = 'Bearer ' + apiKey;
+  const payload = isPollinations(url) ? { model, messages } : { model, messages, max_tokens: maxTokens, temperature };
+  const result = await tafuHttpRequest(url, { method: 'POST', headers, body: JSON.stringify(payload), timeoutMs }, env);
+  if (!result.ok || !result.text) {
+    return { text: null, status: result.status || 0, error: result.error || 'network' };
+  }
+  const status = result.status || 200;
+  let reply;
+  try {
+    reply = JSON.parse(result.text);
+  } catch {
+    return { text: null, status, error: 'parse' };
+  }
+  const content = reply?.choices?.[0]?.message?.content;
+  if (content === undefined || content === null) return { text: null, status, error: result.error || '' };
+  return { text: String(content).trim(), status, error: '' };
+}
+
+/** Where the HTTP helper of this page looks for the relay and fetch. */
+export const httpEnvOf = (app) => app.win || globalThis;
 
 /**
  * Sends `messages` ({role, content} records) to the chosen provider, falling back to the free line.
  * options: {maxTokens = 220, temperature = 0.85, returnMeta = false, timeoutMs = 9500}; resolves with
- * the trimmed reply text or null, or with {text, status, error} when `returnMeta` is true.
+ * the trimmed reply text or null, or with {text, status, error, fellBack} when `returnMeta` is true.
  */
-
 export async function callTafuAI(app, messages, options = {}) {
-  const result = { text: null, status: 0, error: 'no_config' };
-  return options.returnMeta ? result : null;
+  const { maxTokens = 220, temperature = 0.85, returnMeta = false, timeoutMs = 9500 } = options;
+  const env = httpEnvOf(app);
+  const state = app.state;
+  const send = (url, model, key) =>
+    callTafuAIEndpoint(url, model, key, messages, maxTokens, temperature, timeoutMs, env);
+  const finish = (result, fellBack) => {
+    const meta = { text: result.text || null, status: result.status || 0, error: result.error || '', fellBack };
+    return returnMeta ? meta : meta.text;
+  };
+
+  const provider = String(state.aiProvider || '') || 'free';
+  const free = AI_PRESETS.free;
+  const freeKey = builtinKey();
+  const freeLine = async () => finish(await send(presetEndpoint(free), free.model, freeKey), true);
+
+  if (provider === 'custom') {
+    const url = String(state.aiBaseUrl || '').trim();
+    const model = String(state.aiModel || '').trim();
+    if (!url || !model) return finish({ status: 0, error: 'no_config' }, false);
+    if (!isAllowedCustomUrl(url)) return finish({ status: 0, error: 'bad_url' }, false);
+    // Local servers need no key; the answer stands as it is, whatever it is.
+    return finish(await send(url, model, userKeyFor(state, 'custom')), false);
+  }
+
+  // An id without a preset goes to the free line's service under the free line's key rule.
+  const preset = AI_PRESETS[provider] && provider !== 'custom' ? AI_PRESETS[provider] : free;
+  const keyRule = AI_PRESETS[provider] ? provider : 'free';
+  const key = userKeyFor(state, keyRule) || (preset.builtinKey ? freeKey : '');
+  const url = presetEndpoint(preset);
+  if (!url) return finish({ status: 0, error: 'no_config' }, false);
+
+  if (!key) {
+    if (provider === 'free' || !freeKey) return finish({ status: 0, error: 'no_key' }, false);
+    return freeLine();
+  }
+  const first = await send(url, preset.model, key);
+  if (first.text) return finish(first, false);
+  if (provider === 'free' || !freeKey) return finish(first, false);
+  return freeLine();
 }

@@ -63,6 +63,8 @@ const FIELDS = [
   ['fortuneCache', () => null, falsy],
   ['aiProvider', () => 'free', falsy],
   ['aiApiKey', () => '', secret],
+  // The provider the stored key was saved for: it goes to that provider only.
+  ['aiKeyProvider', () => '', falsy],
   ['aiBaseUrl', () => '', falsy],
   ['aiModel', () => '', falsy],
   ['userMemories', () => [], listOrEmpty],

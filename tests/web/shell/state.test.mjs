@@ -21,6 +21,7 @@ const ORDER = [
   'fortuneLastDate',
   'fortuneCache',
   'aiProvider',
+  'aiKeyProvider',
   'aiBaseUrl',
   'aiModel',
   'userMemories',
