@@ -6,23 +6,13 @@ const EMBEDDINGS_PATH = '/api/paas/v4/embeddings';
 const EMBEDDINGS_TIMEOUT_MS = 10000;
 
 /**
- * The key for a Zhipu request: the user's key when it was saved for the Zhipu service (or its free
- * line), else the built-in key, else "". A key saved for another service never goes here.
- */
-export function zhipuKeyOf(app) {
-  const state = (app && app.state) || {};
-  const own = typeof state.aiApiKey === 'string' ? state.aiApiKey.trim() : '';
-  if (own && (state.aiKeyProvider === 'zhipu' || state.aiKeyProvider === 'free')) return own;
-  return buildSetting('BUILTIN_ZHIPU_KEY');
-}
-
-/**
  * The vectors of `texts`, in their order, or null: no key, a failed request, an answer that is not
  * JSON or has no `data` list. `http` is the page's HTTP helper (a test passes its own).
  */
 export async function fetchZhipuEmbeddings(texts, key, http = tafuHttpRequest) {
   if (!key) return null;
-  const result = await http(buildSetting('ZHIPU_API_BASE') + EMBEDDINGS_PATH, {
+  const base = String(buildSetting('ZHIPU_API_BASE') || '').replace(/\/+$/, '');
+  const result = await http(base + EMBEDDINGS_PATH, {
     method: 'POST',
     headers: { 'Content-Type': 'application/json', Authorization: 'Bearer ' + key },
     body: JSON.stringify({ model: 'embedding-3', input: texts }),

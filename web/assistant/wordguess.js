@@ -1,7 +1,8 @@
 // The word-guess game ("猜词挑战"): the pet thinks of an everyday word, every guess is judged by the
 // embeddings and the chat AI at once, and the guess list shows how close each came.
-import { callTafuAI } from './ai.js';
-import { fetchZhipuEmbeddings, zhipuKeyOf } from './embeddings.js';
+import { callTafuAI, zhipuKey, httpEnvOf } from './ai.js';
+import { tafuHttpRequest } from './http.js';
+import { fetchZhipuEmbeddings } from './embeddings.js';
 import {
   nextSecretWord,
   cosineSimilarity,
@@ -140,8 +141,11 @@ export function startWordGuess(app, deps = {}) {
   const el = (id) => doc.getElementById(id);
   const judges = {
     ai: deps.ai || ((messages) => callTafuAI(app, messages, { maxTokens: 70, temperature: 0.25, returnMeta: true })),
-    embed: deps.embed || ((texts, key) => fetchZhipuEmbeddings(texts, key)),
-    key: deps.key || (() => zhipuKeyOf(app)),
+    embed:
+      deps.embed ||
+      ((texts, key) => fetchZhipuEmbeddings(texts, key, (url, o) => tafuHttpRequest(url, o, httpEnvOf(app)))),
+    // The user's key only when it was saved for this service, else the built-in one.
+    key: deps.key || (() => zhipuKey(app)),
   };
   const game = newWordGuessGame();
   const random = app.random || Math.random;

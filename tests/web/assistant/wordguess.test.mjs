@@ -15,7 +15,8 @@ import {
   startWordGuess,
   WG_TEXT,
 } from '../../../web/assistant/wordguess.js';
-import { fetchZhipuEmbeddings, zhipuKeyOf } from '../../../web/assistant/embeddings.js';
+import { fetchZhipuEmbeddings } from '../../../web/assistant/embeddings.js';
+import { startScriptedServer } from '../../support/scripted-server.mjs';
 import { fakeApp, fakeElements } from './fakes.mjs';
 
 // A unit vector whose cosine with [1, 0] is `cos`.
@@ -226,22 +227,32 @@ test('the embeddings request, its answer in input order, and no request without 
   }
 });
 
-test('a stored key reaches the embeddings only when it was saved for the Zhipu service', () => {
-  globalThis.__TAFU_TEST_SETTINGS__ = { BUILTIN_ZHIPU_KEY: 'built-in' };
+test('a stored key reaches the embeddings only when it was saved for the Zhipu service', async () => {
+  const server = await startScriptedServer([
+    { method: 'POST', path: '/api/paas/v4/embeddings', body: { data: [{ index: 0, embedding: [1, 0] }] } },
+  ]);
+  globalThis.__TAFU_TEST_SETTINGS__ = { ZHIPU_API_BASE: server.base, BUILTIN_ZHIPU_KEY: 'built-in' };
   try {
     const cases = [
+      // [the provider the key was saved for, the stored key, the key the embeddings carry]
       ['zhipu', ' user-key ', 'user-key'],
       ['free', 'user-key', 'user-key'],
       ['siliconflow', 'user-key', 'built-in'],
       ['deepseek', 'user-key', 'built-in'],
-      ['', 'user-key', 'built-in'],
+      ['custom', 'user-key', 'built-in'],
       ['zhipu', '', 'built-in'],
     ];
     for (const [savedFor, key, expected] of cases) {
-      const app = { state: { aiKeyProvider: savedFor, aiApiKey: key, aiProvider: 'zhipu' } };
-      assert.equal(zhipuKeyOf(app), expected, `a key saved for "${savedFor}"`);
+      server.requests.length = 0;
+      const app = fakeApp({ now: 0, state: { aiProvider: 'zhipu', aiKeyProvider: savedFor, aiApiKey: key } });
+      app.win = globalThis;
+      app.panels = { isOpen: () => false, openPanel: () => {} };
+      startWordGuess(app).openWordGuessPanel();
+      for (let i = 0; i < 50 && server.requests.length === 0; i++) await new Promise((r) => setTimeout(r, 10));
+      assert.equal(server.requests[0].headers.authorization, `Bearer ${expected}`, `a key saved for "${savedFor}"`);
     }
   } finally {
     delete globalThis.__TAFU_TEST_SETTINGS__;
+    await server.close();
   }
 });
