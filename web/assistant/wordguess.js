@@ -96,7 +96,8 @@ async function aiJudge(game, guess, judges) {
 
 /**
  * Judges `guess` with both judges at once and records it. Answers {kind: 'network'} when neither
- * judge gave anything (nothing recorded), {kind: 'stale'} when a new round began meanwhile, else
+ * judge gave anything (nothing recorded), {kind: 'stale'} when the round ended or a new one began
+ * meanwhile, else
  * {kind: 'scored', guess, score, hint, won, steps, noKey}.
  * judges: {key: () => string, embed: (texts, key) => vectors or null, ai: (messages) => {text}}.
  */
@@ -110,7 +111,8 @@ export async function judgeGuess(game, guess, judges) {
   } finally {
     if (game.round === round) game.busy = false;
   }
-  if (game.round !== round) return { kind: 'stale' };
+  // A new round, or the answer shown meanwhile: this guess belongs to no running game.
+  if (game.round !== round || game.ended) return { kind: 'stale' };
   if (embedding.score === null && ai === null) return { kind: 'network', noKey: embedding.noKey };
   const score = blendWordGuessScore(embedding.score, ai ? ai.score : null, guess, game.secret);
   const hint = sanitizeWordGuessClue(ai ? ai.clue : null, game.secret, score);
@@ -247,8 +249,8 @@ export function startWordGuess(app, deps = {}) {
     setThinking(true);
     setStatus('塔芙正在感应「' + guess + '」和谜底的关联……');
     const outcome = await judgeGuess(game, guess, judges);
-    if (outcome.kind === 'stale') return;
     setThinking(false);
+    if (outcome.kind === 'stale') return;
     if (outcome.kind === 'network') {
       setStatus(WG_TEXT.network);
       return;

@@ -193,6 +193,21 @@ test('with neither judge the network line shows and the same guess can be tried 
   assert.equal(judges.calls.ai.length, 2);
 });
 
+test('a guess still judged when the answer is shown or a new round starts is dropped', async () => {
+  for (const interrupt of ['giveUp', 'startNewWordGuess']) {
+    const answers = [];
+    const judges = { key: () => '', embed: async () => null, ai: () => new Promise((r) => answers.push(r)) };
+    const { app, wg, guess } = playWithoutDocument(judges);
+    const pending = guess('指南针');
+    assert.equal(app.pet.chatState, 'thinking');
+    wg[interrupt]();
+    answers[0]({ text: '{"score":50,"clue":"能指方向"}' });
+    await pending;
+    assert.deepEqual(wg.game.guesses, [], `${interrupt}: the late score is not recorded`);
+    assert.equal(app.pet.chatState, 'none', `${interrupt}: the pet stops thinking`);
+  }
+});
+
 test('the embeddings request, its answer in input order, and no request without a key', async () => {
   globalThis.__TAFU_TEST_SETTINGS__ = { ZHIPU_API_BASE: 'https://zhipu.test' };
   try {
