@@ -24,11 +24,12 @@ struct ServedFile {
 };
 
 // The content security policy of every document the app serves. The start page repeats it in its
-// own meta element, so that it holds in a plain browser too.
+// own meta element, so that it holds in a plain browser too. Connections go to https anywhere, and
+// over plain http only to this machine (a model server of the user's own, reached without the relay).
 inline constexpr const char* kPagePolicy =
     "default-src 'self'; script-src 'self'; style-src 'self'; img-src 'self' data: blob:; media-src 'self' data: "
-    "blob:; font-src 'self' data:; connect-src 'self' https:; object-src 'none'; frame-src 'none'; base-uri 'none'; "
-    "form-action 'none'";
+    "blob:; font-src 'self' data:; connect-src 'self' https: http://127.0.0.1:* http://localhost:*; object-src 'none'; "
+    "frame-src 'none'; base-uri 'none'; form-action 'none'";
 
 // What a path of the app's origin that names no file gets: one fixed document, without script and
 // under the same policy, whatever the path says.

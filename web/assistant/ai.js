@@ -47,6 +47,9 @@ function userKeyFor(state, provider) {
   return ZHIPU_FAMILY.includes(owner) && ZHIPU_FAMILY.includes(provider) ? key : '';
 }
 
+/** Whether a key is stored that `provider` would send. */
+export const hasKeyFor = (state, provider) => userKeyFor(state, provider) !== '';
+
 /** The key for a request to the Zhipu service: the user's Zhipu key, else the built-in one, else "". */
 export function zhipuKey(app) {
   return userKeyFor(app.state, 'zhipu') || builtinKey();

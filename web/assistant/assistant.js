@@ -10,6 +10,7 @@ import {
 } from './reminders.js';
 import { startCalendar } from './calendar.js';
 import { startMystic } from './mystic.js';
+import { startAiSettingsCard } from './ai-settings-card.js';
 import { renderPomo, applyPomoMinutes, togglePomo, resetPomo, pomoOf, pomoRunning } from './pomo.js';
 
 const REMINDER_CHECK_MS = 15000;
@@ -64,6 +65,7 @@ export function startAssistant(app) {
 
   startCalendar(app);
   startMystic(app);
+  startAiSettingsCard(app);
   Object.assign(app.features, {
     addTodo: (text) => addTodo(app, text),
     addCustomReminder: (spec) => addCustomReminder(app, spec),

@@ -1,0 +1,164 @@
+// The settings card "生日、城市与灵感设置": birthday, city and the chat provider with its key. The key
+// field never shows the stored key: it reads "已保存" while one is stored for the chosen provider, an
+// empty field on save keeps it, and "清除" deletes it. A key is stored with the provider it was
+// typed for, and goes to that provider only.
+import { AI_PRESETS, hasKeyFor, isAllowedCustomUrl } from './ai.js';
+import { clearWeatherCache } from './weather.js';
+
+const SAVED_FEEDBACK_MS = 1500;
+const SAVED_LINE = '塔芙记住啦！';
+const KEY_PLACEHOLDER = '粘贴 API Key';
+const KEY_STORED_PLACEHOLDER = '已保存';
+const BAD_URL_NOTE = '接口地址需以 https:// 开头（本机地址可用 http://），否则塔芙不会发送。';
+const KEY_CLEARED_NOTE = '已清除保存的 API Key。';
+
+export const PROVIDER_HINTS = {
+  free: '默认即可直接和塔芙对话；如需更稳定的专属响应，可切换智谱 GLM-4-Flash 免费 Key。',
+  zhipu: '智谱开放平台（https://open.bigmodel.cn）注册即可领免费 API Key，glm-4-flash 官方永久免费、国内直连极快。',
+  siliconflow: '硅基流动（https://cloud.siliconflow.cn）国内直连，Qwen2.5-7B 等模型提供永久免费额度。',
+  deepseek: '填入 DeepSeek 开放平台 API Key，默认使用 deepseek-chat。',
+  custom: '支持任意 OpenAI 兼容 /chat/completions 接口与自定义模型名。',
+};
+
+/** The card's page-lifetime data: the chip selected on screen. */
+function cardOf(app) {
+  if (!app.aiSettingsCard) app.aiSettingsCard = { selected: 'free', savedTimer: null };
+  return app.aiSettingsCard;
+}
+
+const el = (app, id) => app.doc.getElementById(id);
+const fieldValue = (app, id) => {
+  const field = el(app, id);
+  return field ? String(field.value ?? '').trim() : '';
+};
+const setField = (app, id, value) => {
+  const field = el(app, id);
+  if (field) field.value = value;
+};
+const show = (node, shown) => {
+  if (node) node.classList.toggle('hidden', !shown);
+};
+
+function setNote(app, text) {
+  const note = el(app, 'ai-settings-note');
+  if (!note) return;
+  note.textContent = text;
+  show(note, text !== '');
+}
+
+/** Shows the selection: lit chip, the key row (not for `free`), the custom fields, the hint, the key's state. */
+function renderSelection(app) {
+  const { selected } = cardOf(app);
+  const chips = el(app, 'ai-provider-chips');
+  if (chips) {
+    for (const chip of chips.querySelectorAll('[data-provider]')) {
+      chip.classList.toggle('active', chip.dataset.provider === selected);
+    }
+  }
+  show(el(app, 'ai-key-row'), selected !== 'free');
+  show(el(app, 'ai-custom-fields'), selected === 'custom');
+  const hint = el(app, 'ai-provider-hint');
+  if (hint) hint.textContent = PROVIDER_HINTS[selected] || PROVIDER_HINTS.free;
+  const stored = hasKeyFor(app.state, selected);
+  const key = el(app, 'ai-key-input');
+  if (key) key.placeholder = stored ? KEY_STORED_PLACEHOLDER : KEY_PLACEHOLDER;
+  show(el(app, 'btn-ai-key-clear'), stored);
+}
+
+/** Fills the card from the state record. */
+export function syncAiSettingsUI(app) {
+  const { state } = app;
+  setField(app, 'birth-month-input', String(state.birthMonth || ''));
+  setField(app, 'birth-day-input', String(state.birthDay || ''));
+  setField(app, 'city-input', String(state.city || ''));
+  setField(app, 'ai-base-url-input', String(state.aiBaseUrl || ''));
+  setField(app, 'ai-model-input', String(state.aiModel || ''));
+  setField(app, 'ai-key-input', '');
+  const provider = String(state.aiProvider || '');
+  cardOf(app).selected = provider in AI_PRESETS ? provider : 'free';
+  setNote(app, '');
+  renderSelection(app);
+}
+
+export function selectProvider(app, provider) {
+  cardOf(app).selected = provider in AI_PRESETS ? provider : 'free';
+  renderSelection(app);
+}
+
+/** "保存": stores everything the card shows; the weather is fetched again for a new city. */
+export function saveAiSettings(app) {
+  const { state } = app;
+  const card = cardOf(app);
+  state.birthMonth = fieldValue(app, 'birth-month-input');
+  state.birthDay = fieldValue(app, 'birth-day-input');
+  state.city = fieldValue(app, 'city-input');
+  state.aiProvider = card.selected || 'free';
+  const key = fieldValue(app, 'ai-key-input');
+  if (key) {
+    state.aiApiKey = key;
+    state.aiKeyProvider = state.aiProvider;
+  }
+  state.aiBaseUrl = fieldValue(app, 'ai-base-url-input');
+  state.aiModel = fieldValue(app, 'ai-model-input');
+  clearWeatherCache(app);
+  app.saveState();
+
+  setField(app, 'ai-key-input', '');
+  renderSelection(app);
+  const refused = state.aiProvider === 'custom' && state.aiBaseUrl !== '' && !isAllowedCustomUrl(state.aiBaseUrl);
+  setNote(app, refused ? BAD_URL_NOTE : '');
+  showSaved(app);
+  app.say(SAVED_LINE, 2600, { force: true });
+  const { features } = app;
+  if (typeof features.checkBirthdayEasterEgg === 'function') features.checkBirthdayEasterEgg();
+}
+
+/** "清除": forgets the stored key and whom it was for. */
+export function clearAiKey(app) {
+  app.state.aiApiKey = '';
+  app.state.aiKeyProvider = '';
+  app.saveState();
+  setField(app, 'ai-key-input', '');
+  renderSelection(app);
+  setNote(app, KEY_CLEARED_NOTE);
+}
+
+function showSaved(app) {
+  const button = el(app, 'btn-profile-save');
+  if (!button) return;
+  const card = cardOf(app);
+  if (card.savedTimer !== null) app.clock.clearTimeout(card.savedTimer);
+  button.disabled = true;
+  button.textContent = '已保存';
+  card.savedTimer = app.clock.setTimeout(() => {
+    card.savedTimer = null;
+    button.disabled = false;
+    button.textContent = '保存';
+  }, SAVED_FEEDBACK_MS);
+}
+
+/** Wires the card and registers `syncAiSettingsUI`; fills it again once the stored key is read. */
+export function startAiSettingsCard(app) {
+  const click = (id, action) => {
+    const b = el(app, id);
+    if (b) b.addEventListener('click', action);
+  };
+  const chips = el(app, 'ai-provider-chips');
+  if (chips) {
+    chips.addEventListener('click', (event) => {
+      const chip = event.target && event.target.closest ? event.target.closest('[data-provider]') : null;
+      if (chip) selectProvider(app, chip.dataset.provider);
+    });
+  }
+  click('btn-profile-save', () => saveAiSettings(app));
+  click('btn-ai-key-clear', () => clearAiKey(app));
+  click('btn-profile-fortune', () => {
+    const open = app.features.openFortunePanel;
+    if (typeof open === 'function') open({ manual: true });
+  });
+  app.features.syncAiSettingsUI = () => syncAiSettingsUI(app);
+  syncAiSettingsUI(app);
+  // The key is read from protected storage after start; only its "已保存" state depends on it.
+  const ready = app.store && app.store.secretsReady;
+  if (ready && typeof ready.then === 'function') ready.then(() => renderSelection(app));
+}
