@@ -42,10 +42,8 @@ const embeddingRequests = () => server.requests.filter((r) => r.path === EMBEDDI
 async function session(stored = {}) {
   server.requests.length = 0;
   script.secret = null;
-  // The page's policy lets its fetch reach https only; the scripted service is plain HTTP on loopback.
   const s = await openShell({
     bridge: false,
-    bypassCSP: true,
     stored: { hasUnboxed: true, autoChat: false, ...stored },
   });
   await s.page.evaluate((base) => {
@@ -76,7 +74,9 @@ async function shot(s, selector, name) {
   const dir = process.env.TAFU_SHOTS_DIR;
   if (!dir) return;
   // The pet's bubble may stand over the panel's edge; the picture is of the panel alone.
-  await s.page.addStyleTag({ content: '#speech-bubble { visibility: hidden !important; }' });
+  await s.page.evaluate(() =>
+    document.getElementById('speech-bubble').style.setProperty('visibility', 'hidden', 'important'),
+  );
   await s.page.locator(selector).screenshot({ path: join(dir, `${name}.png`), animations: 'disabled' });
 }
 

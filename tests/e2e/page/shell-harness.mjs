@@ -90,7 +90,6 @@ function seedStorage(text) {
  * @param {{width:number,height:number}} [o.viewport]
  * @param {boolean} [o.realEngine] run the real engine instead of the recording stand-in
  * @param {number} [o.clockStart] the fake clock's start (default Monday 2 March 2026, 10:00 local)
- * @param {boolean} [o.bypassCSP] let the page's fetch reach plain-HTTP loopback servers (browser preview)
  */
 export async function openShell({
   stored = { hasUnboxed: true },
@@ -100,11 +99,10 @@ export async function openShell({
   viewport = { width: 1280, height: 800 },
   realEngine = false,
   clockStart = CLOCK_START,
-  bypassCSP = false,
 } = {}) {
   const server = await serve(realEngine ? buildPage() : shellPageDir());
   const browser = await launchBrowser();
-  const context = await browser.newContext({ viewport, bypassCSP });
+  const context = await browser.newContext({ viewport });
   const text = stored === null ? null : typeof stored === 'string' ? stored : JSON.stringify(stored);
   await context.addInitScript(seedStorage, text);
   if (bridge) await context.addInitScript(installFakeBridge, { secrets, holdSecretReads });
