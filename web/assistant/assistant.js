@@ -9,6 +9,7 @@ import {
   setReminderKind,
 } from './reminders.js';
 import { startCalendar } from './calendar.js';
+import { startMystic } from './mystic.js';
 import { startAiSettingsCard } from './ai-settings-card.js';
 import { startUpdateChecker } from './update.js';
 import { renderPomo, applyPomoMinutes, togglePomo, resetPomo, pomoOf, pomoRunning } from './pomo.js';
@@ -64,6 +65,7 @@ export function startAssistant(app) {
   clock.setInterval(() => hourlyCheckin(app), CHECKIN_EVERY_MS);
 
   startCalendar(app);
+  startMystic(app);
   startAiSettingsCard(app);
   startUpdateChecker(app);
   Object.assign(app.features, {
