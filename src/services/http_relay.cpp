@@ -67,7 +67,13 @@ std::optional<HttpExchange> relay_exchange(const HttpRequest& request, const Rel
 
 Json relay_record(const HttpResponse& response) {
   // Success is the transfer's outcome, never a marker searched for in the body.
-  if (!response.completed || response.status < 200 || response.status > 299) return http_failure_record();
+  if (!response.completed) return http_failure_record();
+  if (response.status < 200 || response.status > 299) {
+    // A refusal keeps its status: the page tells a busy line (402, 429) from a dead one.
+    Json record = http_failure_record();
+    if (response.status > 0) record["status"] = response.status;
+    return record;
+  }
   std::string_view body = response.body;
   if (body.substr(0, 3) == "\xEF\xBB\xBF") body.remove_prefix(3);  // a byte-order mark is not text
   std::string text = to_valid_utf8(body);

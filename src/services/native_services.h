@@ -20,7 +20,7 @@ namespace tafu {
 struct ServiceSettings {
   std::string caldav_base;
   UpdateSettings update;
-  AutostartPlace autostart;  // no folder: the entry cannot be set
+  AutostartPlace autostart{};  // no folder: the entry cannot be set
 };
 
 // The build's settings, downloads into the user's temporary folder.

@@ -25,8 +25,8 @@ struct UpdateSettings {
   bool allow_loopback_http = false;
   // The program that is running, and the per-user install's program (what the installer replaces).
   // Both empty: no check (the unit tests of the download).
-  std::string running_program;
-  std::string user_program;
+  std::string running_program{};
+  std::string user_program{};
 };
 
 // The refusal for a program that the installer would not replace: one installed by a package manager.

@@ -10,6 +10,7 @@ import {
 } from './reminders.js';
 import { startCalendar } from './calendar.js';
 import { startChat } from './chat.js';
+import { startMystic } from './mystic.js';
 import { startAiSettingsCard } from './ai-settings-card.js';
 import { startUpdateChecker } from './update.js';
 import { renderPomo, applyPomoMinutes, togglePomo, resetPomo, pomoOf, pomoRunning } from './pomo.js';
@@ -66,6 +67,7 @@ export function startAssistant(app) {
 
   startCalendar(app);
   startChat(app);
+  startMystic(app);
   startAiSettingsCard(app);
   startUpdateChecker(app);
   Object.assign(app.features, {

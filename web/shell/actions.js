@@ -85,6 +85,16 @@ function openOracle(app) {
   }
 }
 
+// "收起" or Escape: the book is put away, the aura ends and the pet may roam again.
+function closeOracle(app) {
+  const bar = app.doc.getElementById('oracle-hud');
+  if (!bar || bar.classList.contains('hidden')) return;
+  bar.classList.add('hidden');
+  app.pet.mysticAura = false;
+  app.syncUiPause();
+  app.sayLine(LINES.oracleClosed);
+}
+
 function startJumpRope(app) {
   app.panels.closeAllOverlaysExcept(null);
   app.pet.enterJumpRope();
@@ -119,6 +129,7 @@ export function createActions(app) {
       perform: () => openThrough(app, 'openWordGuessPanel', 'panel-wordguess'),
     },
     { id: 'open-oracle', label: '答案之书', perform: () => openOracle(app) },
+    { id: 'close-oracle', label: '收起', perform: () => closeOracle(app) },
     {
       id: 'open-fortune',
       label: '塔芙占卜',

@@ -11,6 +11,7 @@ export const LINES = {
   inkSplash: { text: '惹毛本鱼了！{name}接招，赏你一口墨汁冷静冷静！', ms: 3800, force: true },
   keepOneDockIcon: { text: '至少保留 1 个快捷图标哦～', ms: 2200, force: true },
   oracleOpen: { text: '心里默念一个问题，选个 1~100 的数字，本鱼戴好帽子帮你翻开答案之书！', ms: 5000, force: true },
+  oracleClosed: { text: '答案之书收好啦，有纠结随时再找我～', ms: 2600, force: true },
   quitPreview: { text: '浏览器预览直接关掉标签页就行，桌面安装包里点这里就会退出哦。', ms: 3400, force: true },
   singleScreen: {
     text: '当前只检测到一块显示屏哦，连上外接屏后直接把我拖过去或者点这里就能跨屏！',

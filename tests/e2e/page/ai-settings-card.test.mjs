@@ -2,7 +2,10 @@
 // Chromium. TAFU_SCREENSHOTS=dir writes a picture of the card.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
+import { readFileSync } from 'node:fs';
+import { join } from 'node:path';
 import { openShell } from './shell-harness.mjs';
+import { buildPage } from './harness.mjs';
 import { startScriptedServer } from '../../support/scripted-server.mjs';
 
 const stored = async (s) => JSON.parse(await s.storedState());
@@ -147,4 +150,10 @@ test('the page may connect to servers on this machine (a local model server), in
     await s.close();
     await server.close();
   }
+});
+
+test('the page built with the default settings carries no chat key', () => {
+  const app = readFileSync(join(buildPage(), 'app.js'), 'utf8');
+  for (const [, value] of app.matchAll(/BUILTIN_ZHIPU_KEY["']?\s*:\s*("[^"]*"|'[^']*')/g))
+    assert.equal(value.length, 2, value);
 });

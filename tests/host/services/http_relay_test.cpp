@@ -98,6 +98,10 @@ TEST(HttpRelay, RequestsThatCannotBeSentGiveTheFailureRecord) {
 
 TEST(HttpRelay, RecordFollowsTheTransfer) {
   Json failure = http_failure_record();
+  // An answer outside 2xx: no body, but its status (a failed transfer has none: 0).
+  auto refusal = [](int status) {
+    return Json{{"ok", false}, {"status", status}, {"text", ""}, {"error", "http_err"}};
+  };
   struct Case {
     const char* name;
     HttpResponse response;
@@ -119,11 +123,12 @@ TEST(HttpRelay, RecordFollowsTheTransfer) {
       {"invalid bytes replaced",
        FakeTransport::answer(200, "a\xFFz"),
        {{"ok", true}, {"status", 200}, {"text", "a\xEF\xBF\xBDz\n"}, {"error", ""}}},
-      {"401 with a JSON body", FakeTransport::answer(401, R"({"error":"bad key"})"), failure},
-      {"500", FakeTransport::answer(500, "oops"), failure},
+      {"401 with a JSON body", FakeTransport::answer(401, R"({"error":"bad key"})"), refusal(401)},
+      {"429 busy", FakeTransport::answer(429, R"({"error":"rate limit"})"), refusal(429)},
+      {"500", FakeTransport::answer(500, "oops"), refusal(500)},
       {"204 empty", FakeTransport::answer(204, ""), failure},
       {"200 white space only", FakeTransport::answer(200, " \r\n\xE3\x80\x80"), failure},
-      {"302 not followed", FakeTransport::answer(302, "moved"), failure},
+      {"302 not followed", FakeTransport::answer(302, "moved"), refusal(302)},
       {"refused", FakeTransport::unreachable(), failure},
   };
   for (const Case& c : cases) {

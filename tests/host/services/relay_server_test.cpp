@@ -63,6 +63,7 @@ ScriptedServer* RelayServerTest::server = nullptr;
 ScriptedServer* RelayServerTest::other = nullptr;
 
 Json success(const std::string& text) { return {{"ok", true}, {"status", 200}, {"text", text}, {"error", ""}}; }
+Json refusal(int status) { return {{"ok", false}, {"status", status}, {"text", ""}, {"error", "http_err"}}; }
 
 TEST_F(RelayServerTest, OutcomesOfTheEdgeCases) {
   int closed_port = testing::free_port();
@@ -73,8 +74,8 @@ TEST_F(RelayServerTest, OutcomesOfTheEdgeCases) {
     Json record;
   } cases[] = {
       {"201 with JSON", "POST", server->url("/created"), success("{\"id\":1,\"名\":\"塔芙\"}\n")},
-      {"401", "GET", server->url("/unauthorized"), http_failure_record()},
-      {"500", "GET", server->url("/error"), http_failure_record()},
+      {"401", "GET", server->url("/unauthorized"), refusal(401)},
+      {"500", "GET", server->url("/error"), refusal(500)},
       {"204", "GET", server->url("/empty"), http_failure_record()},
       {"body with the old marker", "GET", server->url("/marker"), success("x __HTTP_ERR__ y\n")},
       {"pause before the body", "GET", server->url("/slow-body"), success("late but fine\n")},
