@@ -161,9 +161,14 @@ async function measure(subject) {
       const name = pid === host.child.pid ? 'host' : comm(pid);
       parts[name] = (parts[name] || 0) + (100 * (t1[i] - t0[i])) / TICK / wall;
     });
-    const memory = tree(host.child.pid).reduce((a, pid) => a + pss(pid), 0);
+    const memoryParts = {};
+    for (const pid of tree(host.child.pid)) {
+      const name = pid === host.child.pid ? 'host' : comm(pid);
+      memoryParts[name] = (memoryParts[name] || 0) + pss(pid) / 1024;
+    }
+    const memory = Object.values(memoryParts).reduce((a, v) => a + v, 0);
     const cpu = Object.values(parts).reduce((a, v) => a + v, 0);
-    return { cpu, parts, pssMiB: memory / 1024 };
+    return { cpu, parts, pssMiB: memory, memoryParts };
   } finally {
     await host.stop();
     await desktop.stop();
@@ -181,8 +186,12 @@ for (let round = 0; round < ROUNDS; round++) {
       .filter(([, v]) => v >= 0.5)
       .map(([k, v]) => `${k} ${v.toFixed(0)}`)
       .join(', ');
+    const memoryParts = Object.entries(r.memoryParts)
+      .filter(([, v]) => v >= 1)
+      .map(([k, v]) => `${k} ${v.toFixed(0)}`)
+      .join(', ');
     console.error(
-      `round ${round + 1}: ${subject.name.padEnd(22)} ${r.cpu.toFixed(1)} % cpu (${parts})  ${r.pssMiB.toFixed(0)} MiB`,
+      `round ${round + 1}: ${subject.name.padEnd(22)} ${r.cpu.toFixed(1)} % cpu (${parts})  ${r.pssMiB.toFixed(0)} MiB (${memoryParts})`,
     );
   }
 }
