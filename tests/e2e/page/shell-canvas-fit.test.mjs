@@ -138,7 +138,7 @@ test('an ink splash far across the window shows whole; afterwards the canvas shr
 });
 
 test('hit testing and hover work in page coordinates', async () => {
-  const { head, canvas } = await layout();
+  const { head, canvas, W } = await layout();
   const hx = (head.left + head.right) / 2;
   const hy = (head.top + head.bottom) / 2;
   const hits = await s.page.evaluate(
@@ -155,10 +155,12 @@ test('hit testing and hover work in page coordinates', async () => {
   await s.page.mouse.move(hx, hy);
   await s.run(50);
   assert.equal(await s.pet('pet.isHovered'), true, 'hovered over the head');
-  await s.page.mouse.move(canvas.right + 200, hy, { steps: 1 });
+  // 200 px beside the canvas, on the side with room inside the window.
+  const offX = canvas.right + 200 < W - 10 ? canvas.right + 200 : canvas.left - 200;
+  await s.page.mouse.move(offX, hy, { steps: 1 });
   await s.run(50);
   assert.equal(await s.pet('pet.isHovered'), false, 'the hover ends outside the canvas');
-  assert.equal(await s.pet('Math.round(pet.mouseX)'), Math.round(canvas.right + 200), 'the eyes follow off the canvas');
+  assert.equal(await s.pet('Math.round(pet.mouseX)'), Math.round(offX), 'the eyes follow off the canvas');
 
   assert.deepEqual(s.errors, []);
 });
