@@ -36,6 +36,8 @@ export const jumpRopeMethods = {
     jr.state = 'ready';
     resetRound(jr, 0.45 * Math.PI);
     this.dizzyTimer = 0;
+    // The game takes a press anywhere on the canvas: a fitted canvas covers the window from now on.
+    if (this.fitCanvas && typeof this.applyBackingStore === 'function') this.applyBackingStore();
     this.emit('onJumpRopeUpdate', 0, 'ready');
   },
 

@@ -88,7 +88,25 @@ export const pointerMethods = {
     const canvas = this.canvas;
     if (!canvas || typeof canvas.addEventListener !== 'function') return;
     canvas.addEventListener('pointerdown', (e) => this.handlePointerDown(e));
-    canvas.addEventListener('pointermove', (e) => this.handlePointerMove(e));
+    // The canvas may cover only the pet: moves are taken wherever the window shows the backdrop
+    // (the canvas, the stage behind it), as a full-window canvas would, and all moves of a drag.
+    const doc = canvas.ownerDocument;
+    if (doc && typeof doc.addEventListener === 'function') {
+      doc.addEventListener('pointermove', (e) => {
+        const target = e.target;
+        if (
+          this.isDragging ||
+          target === canvas ||
+          target === doc.body ||
+          target === doc.documentElement ||
+          target === canvas.parentElement
+        ) {
+          this.handlePointerMove(e);
+        }
+      });
+    } else {
+      canvas.addEventListener('pointermove', (e) => this.handlePointerMove(e));
+    }
     canvas.addEventListener('pointerup', (e) => this.handlePointerUp(e));
     canvas.addEventListener('pointercancel', (e) => this.handlePointerUp(e));
     canvas.addEventListener('contextmenu', (e) => this.handleContextMenu(e));

@@ -101,6 +101,8 @@ export function startShell({ win, TafuPet, storage = null, random = Math.random 
   // 2. The one pet, with the shell's callbacks, and the stored settings applied.
   const canvas = doc.getElementById('tafu-canvas');
   const pet = new TafuPet(canvas, petCallbacks(app));
+  // The canvas covers only what the pet paints: the overlay repaints a small area, not the window.
+  pet.fitCanvas = true;
   app.pet = pet;
   applyStoredSettings(app);
 

@@ -16,17 +16,17 @@ test('the page loads its three scripts without errors and shows the stage', asyn
   assert.deepEqual(globals, { lerp: 'function', dialogues: 'object' });
 });
 
-test('with every overlay hidden, nothing on the stage answers a hit test except the canvas', async () => {
+test('with every overlay hidden, only the canvas over the pet answers a hit test; elsewhere the bare stage', async () => {
   const { page } = session;
-  const hits = await page.evaluate(() =>
-    [
-      [10, 10],
-      [640, 400],
-      [1270, 790],
-      [640, 700],
-    ].map(([x, y]) => document.elementFromPoint(x, y)?.id || ''),
+  const head = await page.evaluate(() => {
+    const canvas = document.getElementById('tafu-canvas').getBoundingClientRect();
+    return [(canvas.left + canvas.right) / 2, (canvas.top + canvas.bottom) / 2];
+  });
+  const hits = await page.evaluate(
+    (points) => points.map(([x, y]) => document.elementFromPoint(x, y)?.id || ''),
+    [[10, 10], [1270, 20], [10, 790], head],
   );
-  assert.deepEqual(hits, ['tafu-canvas', 'tafu-canvas', 'tafu-canvas', 'tafu-canvas']);
+  assert.deepEqual(hits, ['desktop-stage', 'desktop-stage', 'desktop-stage', 'tafu-canvas']);
 });
 
 test('the page is transparent everywhere it does not paint', async () => {

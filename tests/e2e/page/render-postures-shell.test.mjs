@@ -21,15 +21,17 @@ function bubbleAndEyes(page) {
     const b = document.getElementById('speech-bubble').getBoundingClientRect();
     const c = pet.canvas;
     const d = pet.ctx.getImageData(0, 0, c.width, c.height).data;
+    // The canvas covers the pet's part of the page; its pixels are page pixels from its place on.
+    const at = pet.canvasPlace || { left: 0, top: 0 };
     const eyes = { left: Infinity, top: Infinity, right: -1, bottom: -1 };
     for (let y = 0; y < c.height; y++) {
       for (let x = 0; x < c.width; x++) {
         const i = (y * c.width + x) * 4;
         if (d[i] === 255 && d[i + 1] === 255 && d[i + 2] === 255 && d[i + 3] === 255) {
-          eyes.left = Math.min(eyes.left, x);
-          eyes.top = Math.min(eyes.top, y);
-          eyes.right = Math.max(eyes.right, x);
-          eyes.bottom = Math.max(eyes.bottom, y);
+          eyes.left = Math.min(eyes.left, at.left + x);
+          eyes.top = Math.min(eyes.top, at.top + y);
+          eyes.right = Math.max(eyes.right, at.left + x);
+          eyes.bottom = Math.max(eyes.bottom, at.top + y);
         }
       }
     }

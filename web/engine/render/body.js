@@ -1,5 +1,6 @@
 // The frame: canvas set-up, posture dispatch and the standing pet in its layer order.
 import { backingStoreRatio } from './backing-store.js';
+import { paintBounds, placeCanvas } from './paint-bounds.js';
 import { INK } from './palette.js';
 import { computeElasticSpine, drawElasticTorso } from './spine.js';
 import { drawSquidTentacles } from './tentacles.js';
@@ -24,15 +25,24 @@ function hostWindow(pet) {
   return pet.win || (typeof window !== 'undefined' ? window : {});
 }
 
+// Per-frame scratch for the fitted canvas.
+const paintBox = { left: 0, top: 0, right: 0, bottom: 0, whole: false };
+const nextPlace = { left: 0, top: 0, width: 0, height: 0 };
+
 export const bodyMethods = {
   /**
    * Keeps the backing store at the window's size and ratio (resize() sets it; this catches anyone
-   * who resized the canvas since) and sets the CSS-pixel transform, which a resize resets.
+   * who resized the canvas since) and sets the CSS-pixel transform, which a resize resets. With
+   * `fitCanvas` on, the canvas covers only this frame's paint box instead (`fitCanvasTo`).
    */
   applyBackingStore() {
     const canvas = this.canvas;
     const ctx = this.ctx;
     if (!canvas || !ctx) return 1;
+    if (this.fitCanvas)
+      return this.fitCanvasTo(
+        placeCanvas(paintBounds(this, paintBox), this.width || 0, this.height || 0, this.canvasPlace, nextPlace),
+      );
     const W = this.width || 0;
     const H = this.height || 0;
     const win = hostWindow(this);
@@ -45,12 +55,49 @@ export const bodyMethods = {
     return d;
   },
 
+  /**
+   * Sizes the canvas to `place` ({left, top, width, height}, page pixels) and moves it there by a CSS
+   * transform; the drawing transform maps page pixels onto it, so everything draws in page
+   * coordinates as before. Style and size are written only when they change.
+   */
+  fitCanvasTo(place) {
+    const canvas = this.canvas;
+    const ctx = this.ctx;
+    const win = hostWindow(this);
+    const W = this.width || 0;
+    const H = this.height || 0;
+    // The ratio the whole window would get, so a fitted canvas looks the same as a full one.
+    const d = backingStoreRatio(win.devicePixelRatio, win.navigator ? win.navigator.userAgent : '', W, H);
+    let last = this.canvasPlace;
+    if (!last) last = this.canvasPlace = { left: NaN, top: NaN, width: NaN, height: NaN };
+    const bw = Math.floor(place.width * d);
+    const bh = Math.floor(place.height * d);
+    if (canvas.width !== bw) canvas.width = bw;
+    if (canvas.height !== bh) canvas.height = bh;
+    const style = canvas.style;
+    if (style && (last.width !== place.width || last.height !== place.height)) {
+      style.width = `${place.width}px`;
+      style.height = `${place.height}px`;
+    }
+    if (style && (last.left !== place.left || last.top !== place.top)) {
+      style.transform = `translate(${place.left}px, ${place.top}px)`;
+    }
+    last.left = place.left;
+    last.top = place.top;
+    last.width = place.width;
+    last.height = place.height;
+    ctx.setTransform(d, 0, 0, d, -place.left * d, -place.top * d);
+    return d;
+  },
+
   /** Clears the canvas and draws this frame: a special posture, or the standing pet. */
   render() {
     const ctx = this.ctx;
     if (!ctx) return;
     this.applyBackingStore();
-    ctx.clearRect(0, 0, this.width || 0, this.height || 0);
+    const place = this.fitCanvas ? this.canvasPlace : null;
+    if (place) ctx.clearRect(place.left, place.top, place.width, place.height);
+    else ctx.clearRect(0, 0, this.width || 0, this.height || 0);
     const s = scaleOf(this);
     if (isClinging(this) && this.drawClingEdgeMode(ctx, s)) return;
     if (isPeeking(this) && this.drawWindowPeekMode(ctx, s)) return;

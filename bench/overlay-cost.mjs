@@ -1,0 +1,215 @@
+// What the overlay costs at rest, against a bare reference overlay in the same run.
+//   node bench/overlay-cost.mjs [--rounds 3] [--seconds 20] [--host-env NAME=VALUE ...] [--only calm,reference]
+// (run inside tests/e2e/desktop/run-session.sh for a keyring)
+// Each subject gets a fresh virtual desktop (Xvfb + openbox + xcompmgr) and the real test host. The
+// reference is the same host and window with a page of one full-window canvas that clears and draws
+// a small shape 30 times a second. The pet runs calm (standing, no spontaneous poses), asleep, and
+// walking; each also with the canvas covering the whole window ("full canvas", the former renderer)
+// for comparison. Measured: processor time of the host's process tree + the X server + the
+// compositor over the sample, and the proportional set size (PSS) of the host's process tree at the
+// end. Subjects are interleaved over the rounds; the figures are medians and ratios to the reference.
+import { readFileSync, readdirSync } from 'node:fs';
+import { startDesktop, startHost, sleep, waitFor } from '../tests/e2e/desktop/harness.mjs';
+
+const arg = (name, fallback) => {
+  const i = process.argv.indexOf(`--${name}`);
+  return i > 0 ? Number(process.argv[i + 1]) : fallback;
+};
+const ROUNDS = arg('rounds', 3);
+// Environment for every host (to try the web view's switches), and a choice of subjects.
+const hostEnv = {};
+process.argv.forEach((a, i) => {
+  if (a === '--host-env') {
+    const [k, ...v] = process.argv[i + 1].split('=');
+    hostEnv[k] = v.join('=');
+  }
+});
+const only = process.argv.includes('--only') ? process.argv[process.argv.indexOf('--only') + 1].split(',') : null;
+const SECONDS = arg('seconds', 20);
+const TICK = 100; // clock ticks per second of /proc/<pid>/stat on Linux
+const median = (xs) => [...xs].sort((a, b) => a - b)[Math.floor(xs.length / 2)];
+
+// The reference page: the app page stops loading at once and gets one full-window canvas instead.
+const REFERENCE = `
+  if (location.protocol === 'tafu:') {
+    window.stop();
+    const build = () => {
+      document.documentElement.innerHTML = '<body style="margin:0;background:transparent;overflow:hidden">' +
+        '<canvas id="ref" style="position:fixed;inset:0;width:100%;height:100%"></canvas></body>';
+      const canvas = document.getElementById('ref');
+      const ctx = canvas.getContext('2d');
+      let last = 0;
+      const frame = (now) => {
+        requestAnimationFrame(frame);
+        if (now - last < 32) return;
+        last = now;
+        if (canvas.width !== innerWidth) canvas.width = innerWidth;
+        if (canvas.height !== innerHeight) canvas.height = innerHeight;
+        ctx.clearRect(0, 0, canvas.width, canvas.height);
+        ctx.fillStyle = '#E25A2B';
+        ctx.beginPath();
+        ctx.arc(innerWidth / 2, innerHeight - 110, 50 + 2 * Math.sin(now / 600), 0, 2 * Math.PI);
+        ctx.fill();
+      };
+      requestAnimationFrame(frame);
+      window.__ready = true;
+    };
+    setTimeout(build, 0);
+  }`;
+
+// Keeps the page's one pet as window.__pet.
+const KEEP_PET = `
+  let Engine;
+  Object.defineProperty(window, 'TafuPet', {
+    configurable: true,
+    get: () => Engine,
+    set(Base) {
+      Engine = class extends Base {
+        constructor(...args) { super(...args); window.__pet = this; }
+      };
+    },
+  });`;
+
+// After landing and the greeting: each pet state, held for the sample.
+const STATES = {
+  calm: 'pet.spontaneousTimer = 1e9;',
+  asleep: "pet.spontaneousTimer = 1e9; pet.setMode('sleep'); pet.poseAutoReturnTimer = 1e9;",
+  walking: `pet.spontaneousTimer = 1e9; pet.setPatrolMode('bottom');
+    setInterval(() => { if (!pet.isWalking) pet.walkTimer = 0; }, 100);`,
+};
+// The former renderer: the canvas covers the window and is wholly redrawn.
+const FULL_CANVAS = `pet.fitCanvas = false; pet.canvasPlace = null;
+  pet.canvas.style.width = ''; pet.canvas.style.height = ''; pet.canvas.style.transform = '';`;
+
+const subjects = [
+  { name: 'reference' },
+  ...Object.keys(STATES).flatMap((state) => [
+    { name: state, state },
+    { name: `${state} (full canvas)`, state, full: true },
+  ]),
+].filter((s) => !only || only.includes(s.name));
+
+function stat(pid) {
+  try {
+    const text = readFileSync(`/proc/${pid}/stat`, 'utf8');
+    const f = text.slice(text.lastIndexOf(')') + 2).split(' ');
+    return { ppid: Number(f[1]), ticks: Number(f[11]) + Number(f[12]) };
+  } catch {
+    return null;
+  }
+}
+const comm = (pid) => {
+  try {
+    return readFileSync(`/proc/${pid}/comm`, 'utf8').trim();
+  } catch {
+    return '';
+  }
+};
+function children(pid) {
+  const out = [];
+  for (const entry of readdirSync('/proc')) {
+    if (!/^\d+$/.test(entry)) continue;
+    const s = stat(Number(entry));
+    if (s && s.ppid === pid) out.push(Number(entry));
+  }
+  return out;
+}
+const tree = (pid) => [pid, ...children(pid).flatMap(tree)];
+const pss = (pid) => {
+  try {
+    return Number(/^Pss:\s+(\d+)/m.exec(readFileSync(`/proc/${pid}/smaps_rollup`, 'utf8'))?.[1] || 0);
+  } catch {
+    return 0;
+  }
+};
+
+async function measure(subject) {
+  const desktop = await startDesktop();
+  // The pointer rests in a corner: the pet drops through the centre of the screen, where Xvfb
+  // puts it, and would stay hovered (at full frame rate) under a pointer that never moves.
+  await desktop.x('xdotool', 'mousemove', '3', '3');
+  const host = await startHost(desktop, { env: hostEnv });
+  try {
+    await host.addStartScript(subject.state ? KEEP_PET : REFERENCE);
+    await host.evaluate(`
+      localStorage.setItem('tafu_pet_state_v3', JSON.stringify({ hasUnboxed: true, patrolMode: 'stay', autoChat: false }));
+      location.reload();`);
+    await sleep(500);
+    if (subject.state) {
+      await waitFor(
+        () => host.evaluate('return !!window.__pet && !window.__pet.isAirborne && window.__pet.y > 600', 2000),
+        'the pet to land',
+        30000,
+      );
+      await host.evaluate(`const pet = window.__pet; ${STATES[subject.state]} ${subject.full ? FULL_CANVAS : ''}`);
+      await sleep(7000); // the greeting ends
+    } else {
+      await waitFor(() => host.evaluate('return !!window.__ready', 2000), 'the reference page', 30000);
+      await sleep(3000);
+    }
+    // The X server and the compositor are this process's children on this desktop.
+    const desktopPids = children(process.pid).filter((pid) => ['Xvfb', 'xcompmgr'].includes(comm(pid)));
+    const before = [...tree(host.child.pid), ...desktopPids];
+    const t0 = before.map((pid) => stat(pid)?.ticks || 0);
+    const w0 = performance.now();
+    await sleep(SECONDS * 1000);
+    const t1 = before.map((pid) => stat(pid)?.ticks || 0);
+    const wall = (performance.now() - w0) / 1000;
+    // Where the time goes, by process name.
+    const parts = {};
+    before.forEach((pid, i) => {
+      const name = pid === host.child.pid ? 'host' : comm(pid);
+      parts[name] = (parts[name] || 0) + (100 * (t1[i] - t0[i])) / TICK / wall;
+    });
+    const memoryParts = {};
+    for (const pid of tree(host.child.pid)) {
+      const name = pid === host.child.pid ? 'host' : comm(pid);
+      memoryParts[name] = (memoryParts[name] || 0) + pss(pid) / 1024;
+    }
+    const memory = Object.values(memoryParts).reduce((a, v) => a + v, 0);
+    const cpu = Object.values(parts).reduce((a, v) => a + v, 0);
+    return { cpu, parts, pssMiB: memory, memoryParts };
+  } finally {
+    await host.stop();
+    await desktop.stop();
+  }
+}
+
+const results = Object.fromEntries(subjects.map((s) => [s.name, []]));
+for (let round = 0; round < ROUNDS; round++) {
+  // Each round in another order, so a load change on the machine spreads over the subjects.
+  const order = round % 2 === 0 ? subjects : [...subjects].reverse();
+  for (const subject of order) {
+    const r = await measure(subject);
+    results[subject.name].push(r);
+    const parts = Object.entries(r.parts)
+      .filter(([, v]) => v >= 0.5)
+      .map(([k, v]) => `${k} ${v.toFixed(0)}`)
+      .join(', ');
+    const memoryParts = Object.entries(r.memoryParts)
+      .filter(([, v]) => v >= 1)
+      .map(([k, v]) => `${k} ${v.toFixed(0)}`)
+      .join(', ');
+    console.error(
+      `round ${round + 1}: ${subject.name.padEnd(22)} ${r.cpu.toFixed(1)} % cpu (${parts})  ${r.pssMiB.toFixed(0)} MiB (${memoryParts})`,
+    );
+  }
+}
+
+const ref = {
+  cpu: median(results.reference.map((r) => r.cpu)),
+  pss: median(results.reference.map((r) => r.pssMiB)),
+};
+console.log(`${ROUNDS} rounds of ${SECONDS} s; processor: host tree + X server + compositor; PSS: host tree`);
+console.log(
+  `${'subject'.padEnd(24)} ${'cpu %'.padStart(7)} ${'× ref'.padStart(7)} ${'PSS MiB'.padStart(9)} ${'× ref'.padStart(7)}`,
+);
+for (const s of subjects) {
+  const cpu = median(results[s.name].map((r) => r.cpu));
+  const mem = median(results[s.name].map((r) => r.pssMiB));
+  console.log(
+    `${s.name.padEnd(24)} ${cpu.toFixed(1).padStart(7)} ${(cpu / ref.cpu).toFixed(2).padStart(7)} ${mem
+      .toFixed(0)
+      .padStart(9)} ${(mem / ref.pss).toFixed(2).padStart(7)}`,
+  );
+}

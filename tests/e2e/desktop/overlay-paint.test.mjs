@@ -1,0 +1,81 @@
+// The overlay paints only what changes: on the real host the moving pet leaves no trace on the
+// transparent window, and the window keeps showing the desktop wherever the pet was.
+import { test, before, after } from 'node:test';
+import assert from 'node:assert/strict';
+import { startDesktop, startHost, waitFor, sleep } from './harness.mjs';
+
+let desktop;
+let host;
+
+before(async () => {
+  desktop = await startDesktop();
+  await desktop.x('xdotool', 'mousemove', '3', '3');
+  host = await startHost(desktop);
+  await host.addStartScript(`
+    let Engine;
+    Object.defineProperty(window, 'TafuPet', {
+      configurable: true,
+      get: () => Engine,
+      set(Base) {
+        Engine = class extends Base {
+          constructor(...args) { super(...args); window.__pet = this; }
+        };
+      },
+    });`);
+  await host.evaluate(`
+    localStorage.setItem('tafu_pet_state_v3', JSON.stringify({ hasUnboxed: true, patrolMode: 'stay', autoChat: false }));
+    location.reload();`);
+  await sleep(500);
+  await waitFor(
+    () => host.evaluate('return !!window.__pet && !window.__pet.isAirborne && window.__pet.y > 600', 2000),
+    'the pet to land',
+    30000,
+  );
+});
+
+after(async () => {
+  await host?.stop();
+  await desktop?.stop();
+});
+
+/** The composited screen's pixels in a rectangle, as [r, g, b] triples. */
+async function screenRect(x, y, w, h) {
+  const out = await desktop.x('import', '-window', 'root', '-crop', `${w}x${h}+${x}+${y}`, '-depth', '8', 'rgb:-');
+  const pixels = [];
+  for (let i = 0; i + 2 < out.length; i += 3) pixels.push([out[i], out[i + 1], out[i + 2]]);
+  return pixels;
+}
+const same = (a, b) => a.every((v, i) => Math.abs(v - b[i]) <= 2);
+
+test('a pet moved across the window leaves nothing behind, and shows where it is', async () => {
+  await sleep(6000); // the greeting's bubble has gone
+  // What the desktop shows where nothing is drawn (the compositor may paint the root its own way).
+  const [background] = await screenRect(2, 2, 1, 1);
+  // Slide the pet in small steps, one per frame, from x 300 to 900, as a drag would.
+  await host.evaluate(`
+    const pet = window.__pet;
+    pet.spontaneousTimer = 1e9;
+    for (let x = 300; x <= 900; x += 12) {
+      pet.x = x;
+      pet.headOffX = 0;
+      await new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r)));
+    }`);
+  await sleep(300);
+  const { x, y, s, place } = await host.evaluate(
+    'const p = window.__pet; return { x: p.x, y: p.y, s: p.SCALE, place: p.canvasPlace };',
+  );
+  assert.ok(place && place.width < 640, 'the canvas covers the pet, not the window');
+  // The band the pet slid through, from its head to its feet, left of where it stands now.
+  const top = Math.round(y - 170 * s);
+  const band = await screenRect(200, top, Math.round(x - 110 * s) - 200, Math.round(y + 10 * s) - top);
+  const left = band.filter((p) => !same(p, background)).length;
+  assert.equal(left, 0, `${left} pixels of the path still show something other than the desktop`);
+  const here = await screenRect(
+    Math.round(x - 40 * s),
+    Math.round(y - 150 * s),
+    Math.round(80 * s),
+    Math.round(140 * s),
+  );
+  const orange = here.filter(([r, g, b]) => r > 200 && g > 70 && g < 110 && b < 70).length;
+  assert.ok(orange > 100, `the pet shows where it stands (${orange} orange pixels)`);
+});
