@@ -104,7 +104,7 @@ test('one spoken turn: pill, WAV to the speech service, the chat path, a spoken 
   assert.ok(!v.active());
 
   const [{ messages, options }] = v.aiRequests;
-  assert.deepEqual(options, { maxTokens: 120, temperature: 0.8, timeoutMs: 8500 });
+  assert.deepEqual(options, { maxTokens: 120, temperature: 0.8, timeoutMs: 8500, returnMeta: true });
   assert.deepEqual(messages, [
     { role: 'system', content: 'PROMPT' },
     { role: 'user', content: '今天好累啊' },
