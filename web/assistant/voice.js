@@ -80,7 +80,11 @@ function showPill(app, text) {
   const pill = el(app, HUD_ID);
   if (pill) {
     pill.classList.remove('hidden');
-    if (typeof app.positionSmallHudBesidePet === 'function') app.positionSmallHudBesidePet(pill);
+    if (typeof app.positionSmallHudBesidePet === 'function') {
+      // Beside the pet, not at the sheet's bottom-centre default where the dock sits.
+      if (pill.style) Object.assign(pill.style, { bottom: 'auto', transform: 'none' });
+      app.positionSmallHudBesidePet(pill);
+    }
   }
   const button = el(app, DOCK_BUTTON_ID);
   if (button) button.classList.add('voice-active');
