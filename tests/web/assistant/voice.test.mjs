@@ -60,6 +60,7 @@ function voiceApp({ microphone = true } = {}) {
   const pill = els.get('voice-hud');
   return {
     ...ctx,
+    parts,
     recordings,
     transcriptions,
     aiRequests,
@@ -320,4 +321,45 @@ test('the transcription upload: multipart model and voice.wav, the Zhipu key, th
   assert.match(req.body, /name="file"; filename="voice.wav"\r\nContent-Type: audio\/wav\r\n\r\nRIFFdata\r\n/);
   globalThis.__TAFU_TEST_SETTINGS__ = { ZHIPU_API_BASE: `${server.base}/bad` };
   await assert.rejects(transcribeWav(app, wav, globalThis), 'an answer that is not JSON fails');
+});
+
+test('without recording, built-in recognition: interim text in the pill, sent after 1.65 s of quiet', async () => {
+  const made = [];
+  class FakeRecognition {
+    constructor() {
+      made.push(this);
+      this.stopped = false;
+    }
+    start() {}
+    stop() {
+      this.stopped = true;
+    }
+  }
+  const results = (...texts) => ({ results: texts.map((t) => [{ transcript: t }]) });
+
+  const v = voiceApp({ microphone: false });
+  v.parts.Recognition = FakeRecognition;
+  await v.toggle();
+  const [r] = made;
+  assert.deepEqual([r.lang, r.interimResults, r.continuous], ['zh-CN', true, true]);
+  assert.equal(v.pill(), '正在听你说...');
+  r.onresult(results('帮我加个', '待办：买菜 '));
+  assert.equal(v.pill(), '帮我加个待办：买菜');
+  v.app.clock.advance(1000);
+  r.onresult(results('帮我加个', '待办：买菜 '));
+  v.app.clock.advance(1649);
+  assert.equal(v.pill(), '帮我加个待办：买菜', 'each result restarts the quiet timer');
+  v.app.clock.advance(1);
+  assert.equal(v.pill(), null);
+  assert.ok(r.stopped);
+  assert.deepEqual(workEffects(v.app), ['todo:买菜']);
+  r.onend();
+  assert.equal(workEffects(v.app).length, 1, 'the end event after a stop sends nothing more');
+
+  const refused = voiceApp({ microphone: false });
+  refused.parts.Recognition = FakeRecognition;
+  await refused.toggle();
+  made.at(-1).onerror({ error: 'not-allowed' });
+  assert.deepEqual(refused.app.said.at(-1), { text: LINES.recognitionError, ms: 4000, force: true });
+  assert.equal(refused.pill(), null);
 });
