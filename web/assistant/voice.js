@@ -46,6 +46,8 @@ export function voiceOf(app) {
       replySeq: 0,
       // Bumped by every stop, so a microphone that opens after it is closed again at once.
       sessionSeq: 0,
+      // The microphone is being opened.
+      starting: false,
       latestText: '',
       silenceTimer: null,
       noticeTimer: null,
@@ -347,21 +349,29 @@ export async function startVoiceSession(app, parts) {
 
   const session = ++v.sessionSeq;
   let finish;
+  let abandoned = false;
+  v.starting = true;
   try {
     finish = await p.record(envOf(app), {
       onLevel: (level) => setVoiceLevel(app, level),
-      onEnd: (recording) => onRecordingEnd(app, parts, recording),
+      onEnd: (recording) => {
+        if (!abandoned) onRecordingEnd(app, parts, recording);
+      },
     });
   } catch {
-    if (session === v.sessionSeq) startBuiltinRecognition(app, parts, p.Recognition || builtinRecognition(app));
+    if (session === v.sessionSeq) {
+      v.starting = false;
+      startBuiltinRecognition(app, parts, p.Recognition || builtinRecognition(app));
+    }
     return;
   }
   if (session !== v.sessionSeq) {
-    // Stopped while the microphone was opening.
-    v.finishRecording = null;
+    // Stopped while the microphone was opening: close it without touching the newer state.
+    abandoned = true;
     finish(false);
     return;
   }
+  v.starting = false;
   v.finishRecording = finish;
   v.listening = true;
   showPill(app, RECORDING_TEXT);
@@ -371,6 +381,7 @@ export async function startVoiceSession(app, parts) {
 export function stopVoiceSession(app, parts, cancel = false) {
   const v = voiceOf(app);
   v.sessionSeq++;
+  v.starting = false;
   if (cancel) {
     v.replySeq++;
     v.processing = false;
@@ -405,6 +416,8 @@ export function stopVoiceSession(app, parts, cancel = false) {
 /** `toggleVoiceConversation()`: the dock's voice button and the menu entry. */
 export function toggleVoiceConversation(app, parts) {
   const v = voiceOf(app);
+  // A second press while the microphone is still opening would start a second recording.
+  if (v.starting) return undefined;
   if (v.processing) {
     v.replySeq++;
     v.processing = false;

@@ -264,10 +264,16 @@ test('without a microphone the pill and the pet say so, then the pill goes', asy
 test('stopping while the microphone opens closes it again at once', async () => {
   const v = voiceApp();
   const pending = v.toggle();
+  v.toggle();
   v.app.features.stopVoiceSession(true);
   await pending;
+  await flush();
+  assert.equal(v.recordings.length, 1, 'a second press while opening starts no second recording');
   assert.deepEqual(v.recordings[0].finished, [false]);
   assert.equal(v.pill(), null);
+  assert.equal(voiceOf(v.app).finishRecording, null);
+  await v.toggle();
+  assert.equal(v.pill(), '正在听…', 'the next press listens normally');
 });
 
 test('speech gate: ends after a pause in speech, after silence alone, or at the length cap', () => {
