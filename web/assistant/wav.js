@@ -41,8 +41,3 @@ export function encodeMonoWav16k(samples, inputRate) {
   }
   return new Uint8Array(view.buffer);
 }
-
-/** The WAV bytes as a file body for a form: a Blob of type "audio/wav". */
-export function wavBlob(bytes, env = globalThis) {
-  return new env.Blob([bytes], { type: 'audio/wav' });
-}

@@ -106,7 +106,6 @@ test('an utterance into the microphone is recorded, ends after the pause, and is
     assert.equal(await s.bubble(), '今天阳光很好，出去走走吧～');
     const list = await s.page.$$eval('#chat-messages .chat-msg', (l) => l.map((b) => b.textContent));
     assert.deepEqual(list.slice(-2), ['今天天气怎么样', '今天阳光很好，出去走走吧～']);
-    await s.page.screenshot({ path: join(dir, 'answer.png') });
     assert.deepEqual(s.errors, []);
   } finally {
     await s.close();
