@@ -44,8 +44,8 @@ export async function serve(dir = buildPage()) {
   return { url: `http://127.0.0.1:${server.address().port}/`, close: () => new Promise((r) => server.close(r)) };
 }
 
-/** Launches headless Chromium. */
-export async function launchBrowser() {
+/** Launches headless Chromium; `extraArgs` adds switches (a fake microphone, for example). */
+export async function launchBrowser(extraArgs = []) {
   return chromium.launch({
     executablePath: process.env.CHROMIUM_PATH || '/usr/bin/chromium',
     args: [
@@ -56,6 +56,7 @@ export async function launchBrowser() {
       '--no-first-run',
       '--disable-sync',
       '--autoplay-policy=no-user-gesture-required',
+      ...extraArgs,
     ],
   });
 }

@@ -91,6 +91,7 @@ function seedStorage(text) {
  * @param {boolean} [o.realEngine] run the real engine instead of the recording stand-in
  * @param {number} [o.clockStart] the fake clock's start (default Monday 2 March 2026, 10:00 local)
  * @param {object} [o.settings] build settings for the page (`__TAFU_TEST_SETTINGS__`), e.g. loopback servers
+ * @param {string[]} [o.browserArgs] extra Chromium switches
  */
 export async function openShell({
   stored = { hasUnboxed: true },
@@ -101,9 +102,10 @@ export async function openShell({
   realEngine = false,
   clockStart = CLOCK_START,
   settings = null,
+  browserArgs = [],
 } = {}) {
   const server = await serve(realEngine ? buildPage() : shellPageDir());
-  const browser = await launchBrowser();
+  const browser = await launchBrowser(browserArgs);
   const context = await browser.newContext({ viewport });
   const text = stored === null ? null : typeof stored === 'string' ? stored : JSON.stringify(stored);
   await context.addInitScript(seedStorage, text);
