@@ -4,7 +4,7 @@
 // numbered: a cancel, an interruption or a newer utterance makes every older answer drop.
 import { callTafuAI, zhipuKey } from './ai.js';
 import { buildTafuSystemPrompt, neutraliseTags } from './persona.js';
-import { cachedWeather, fetchTodayWeather } from './weather.js';
+import { weatherForRequest } from './weather.js';
 import { buildSetting } from './build-settings.js';
 import { appendChatBubble, chatHistory, pushChatTurn, removeChatTurn } from './chat-panel.js';
 import { parseCommandTags, stripCommandTags } from './chat-tags.js';
@@ -146,31 +146,35 @@ function jiggle(app, strength) {
   if (app.pet && typeof app.pet.jiggle === 'function') app.pet.jiggle(strength);
 }
 
-/** The weather for the request: the cached record, else a substitute while a fetch starts. */
-function voiceWeather(app) {
-  const cached = cachedWeather(app);
-  if (cached) return cached;
-  fetchTodayWeather(app);
-  return { summary: `${String(app.state.city || '').trim() || '上海'} · 今日晴好` };
-}
+// An upload that hangs would hold the voice lock; the chat's own limit is 9 s, speech gets longer.
+const TRANSCRIBE_TIMEOUT_MS = 20000;
 
 /**
  * Sends the WAV bytes to the speech service straight from the page (a multipart upload the relay
  * does not carry). Resolves with the transcript ("" when the answer has none); rejects on a failed
  * request or an answer that is not JSON.
  */
-export async function transcribeWav(app, bytes, env = envOf(app)) {
+export async function transcribeWav(app, bytes, env = envOf(app), timeoutMs = TRANSCRIBE_TIMEOUT_MS) {
+  const key = zhipuKey(app);
+  if (!key) throw new Error('no key for the speech service');
   const form = new env.FormData();
   form.append('model', 'glm-asr-2512');
   form.append('file', new env.Blob([bytes], { type: 'audio/wav' }), 'voice.wav');
-  const response = await env.fetch(`${buildSetting('ZHIPU_API_BASE')}/api/paas/v4/audio/transcriptions`, {
-    method: 'POST',
-    headers: { Authorization: `Bearer ${zhipuKey(app)}` },
-    body: form,
-  });
-  if (!response.ok) throw new Error(`transcription status ${response.status}`);
-  const answer = JSON.parse(await response.text());
-  return answer && typeof answer.text === 'string' ? answer.text : '';
+  const controller = new env.AbortController();
+  const timer = env.setTimeout(() => controller.abort(), timeoutMs);
+  try {
+    const response = await env.fetch(`${buildSetting('ZHIPU_API_BASE')}/api/paas/v4/audio/transcriptions`, {
+      method: 'POST',
+      headers: { Authorization: `Bearer ${key}` },
+      body: form,
+      signal: controller.signal,
+    });
+    if (!response.ok) throw new Error(`transcription status ${response.status}`);
+    const answer = JSON.parse(await response.text());
+    return answer && typeof answer.text === 'string' ? answer.text : '';
+  } finally {
+    env.clearTimeout(timer);
+  }
 }
 
 /** The real collaborators; tests pass their own in `parts`. */
@@ -178,7 +182,7 @@ function partsOf(parts = {}) {
   return {
     callAI: parts.callAI || callTafuAI,
     buildPrompt: parts.buildPrompt || buildTafuSystemPrompt,
-    weatherFor: parts.weatherFor || voiceWeather,
+    weatherFor: parts.weatherFor || weatherForRequest,
     transcribe: parts.transcribe || transcribeWav,
     record: parts.record || startRecording,
     Recognition: 'Recognition' in parts ? parts.Recognition : null,

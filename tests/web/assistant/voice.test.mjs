@@ -311,6 +311,7 @@ test('the transcription upload: multipart model and voice.wav, the Zhipu key, th
   const server = await startScriptedServer([
     { method: 'POST', path: '/api/paas/v4/audio/transcriptions', body: { text: '你好塔芙' } },
     { method: 'POST', path: '/bad/api/paas/v4/audio/transcriptions', body: 'upstream busy' },
+    { method: 'POST', path: '/slow/api/paas/v4/audio/transcriptions', body: { text: 'late' }, delayMs: 1000 },
   ]);
   t.after(() => {
     delete globalThis.__TAFU_TEST_SETTINGS__;
@@ -325,8 +326,14 @@ test('the transcription upload: multipart model and voice.wav, the Zhipu key, th
   assert.match(req.headers['content-type'], /^multipart\/form-data; boundary=/);
   assert.match(req.body, /name="model"\r\n\r\nglm-asr-2512\r\n/);
   assert.match(req.body, /name="file"; filename="voice.wav"\r\nContent-Type: audio\/wav\r\n\r\nRIFFdata\r\n/);
-  globalThis.__TAFU_TEST_SETTINGS__ = { ZHIPU_API_BASE: `${server.base}/bad` };
+  globalThis.__TAFU_TEST_SETTINGS__ = { ZHIPU_API_BASE: `${server.base}/bad`, BUILTIN_ZHIPU_KEY: 'builtin-key' };
   await assert.rejects(transcribeWav(app, wav, globalThis), 'an answer that is not JSON fails');
+  globalThis.__TAFU_TEST_SETTINGS__ = { ZHIPU_API_BASE: `${server.base}/slow`, BUILTIN_ZHIPU_KEY: 'builtin-key' };
+  await assert.rejects(transcribeWav(app, wav, globalThis, 100), 'an upload that hangs ends at its time limit');
+  const sent = server.requests.length;
+  globalThis.__TAFU_TEST_SETTINGS__ = { ZHIPU_API_BASE: server.base };
+  await assert.rejects(transcribeWav(app, wav, globalThis), /no key/, 'no key for the speech service: no upload');
+  assert.equal(server.requests.length, sent);
 });
 
 test('without recording, built-in recognition: interim text in the pill, sent after 1.65 s of quiet', async () => {
