@@ -13,6 +13,7 @@ import { startChat } from './chat.js';
 import { startMystic } from './mystic.js';
 import { startAiSettingsCard } from './ai-settings-card.js';
 import { startUpdateChecker } from './update.js';
+import { startProactive } from './proactive.js';
 import { renderPomo, applyPomoMinutes, togglePomo, resetPomo, pomoOf, pomoRunning } from './pomo.js';
 
 const REMINDER_CHECK_MS = 15000;
@@ -70,6 +71,7 @@ export function startAssistant(app) {
   startMystic(app);
   startAiSettingsCard(app);
   startUpdateChecker(app);
+  startProactive(app);
   Object.assign(app.features, {
     addTodo: (text) => addTodo(app, text),
     addCustomReminder: (spec) => addCustomReminder(app, spec),
