@@ -1,5 +1,6 @@
-// The proactive question in Chromium, in browser preview, on the fake clock: asked by itself while
-// the user is at the desk, answered in the quick-reply bar, and replied to by the scripted AI service.
+// The pet coming forward by itself, in Chromium, in browser preview, on the fake clock: the morning
+// greeting that opens the daily fortune, and the question asked while the user is at the desk,
+// answered in the quick-reply bar and replied to by the scripted AI service.
 import { test } from 'node:test';
 import { join } from 'node:path';
 import assert from 'node:assert/strict';
@@ -68,5 +69,24 @@ test('the question comes by itself in the day, the answer is remembered and answ
   } finally {
     await s.close();
     await server.close();
+  }
+});
+
+test('the first start of the day greets by the hour and then opens the daily fortune', async () => {
+  const s = await openShell({
+    bridge: false,
+    stored: { hasUnboxed: true, autoChat: false, userName: '小林', fortuneLastDate: '' },
+  });
+  try {
+    await s.run(4300);
+    assert.equal(await s.bubble(), '早上好 小林！新的一天又开始了，来看看今日运势吧～');
+    const fortuneOpen = () => s.page.$eval('#panel-fortune', (p) => !p.classList.contains('hidden'));
+    assert.equal(await fortuneOpen(), false, 'the panel waits for the greeting');
+    await s.run(1100);
+    assert.equal(await fortuneOpen(), true);
+    assert.equal(JSON.parse(await s.storedState()).fortuneLastDate, '2026-03-02');
+    assert.deepEqual(s.errors, []);
+  } finally {
+    await s.close();
   }
 });
