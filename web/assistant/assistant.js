@@ -14,6 +14,7 @@ import { startMystic } from './mystic.js';
 import { startAiSettingsCard } from './ai-settings-card.js';
 import { startUpdateChecker } from './update.js';
 import { startVoice } from './voice.js';
+import { startProactive } from './proactive.js';
 import { renderPomo, applyPomoMinutes, togglePomo, resetPomo, pomoOf, pomoRunning } from './pomo.js';
 
 const REMINDER_CHECK_MS = 15000;
@@ -72,6 +73,7 @@ export function startAssistant(app) {
   startAiSettingsCard(app);
   startUpdateChecker(app);
   startVoice(app);
+  startProactive(app);
   Object.assign(app.features, {
     addTodo: (text) => addTodo(app, text),
     addCustomReminder: (spec) => addCustomReminder(app, spec),

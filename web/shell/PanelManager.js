@@ -152,7 +152,8 @@ export class PanelManager {
       this.applyCloseEffects(panel.id);
     }
     if (keepId !== 'oracle-hud') this.hideOracleBar(keepId === 'panel-fortune');
-    if (keepId !== 'quick-reply-hud') callFeature(features, 'closeQuickReply', false);
+    // The question's own line ends with its bar; a line said since then stays.
+    if (keepId !== 'quick-reply-hud') callFeature(features, 'closeQuickReply', true);
     if (keepId !== 'breath-hud') callFeature(features, 'stopRelaxGuide', true);
     if (keepId !== 'voice-hud') callFeature(features, 'stopVoiceSession', true);
     if (keepId !== 'birthday-hud') callFeature(features, 'stopBirthdayParty', true);

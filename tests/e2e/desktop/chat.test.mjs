@@ -6,6 +6,7 @@ import { mkdtempSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { startDesktop, startHost, sleep, waitFor } from './harness.mjs';
+import { getTodayStr } from '../../../web/assistant/dates.js';
 import { startScriptedServer, chatCompletion } from '../../support/scripted-server.mjs';
 
 const COMPLETIONS = /\/chat\/completions/;
@@ -28,6 +29,8 @@ before(async () => {
   await host.addStartScript(`window.__TAFU_TEST_SETTINGS__ = ${JSON.stringify(settings)};`);
   const stored = {
     hasUnboxed: true,
+    // The day has started: no morning greeting opening the fortune panel.
+    fortuneLastDate: getTodayStr(),
     patrolMode: 'stay',
     autoChat: false,
     userName: '小林',

@@ -9,6 +9,7 @@ import { dirname, join } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { promisify } from 'node:util';
 import { startDesktop, startHost, sleep, waitFor } from './harness.mjs';
+import { getTodayStr } from '../../../web/assistant/dates.js';
 
 const run = promisify(execFile);
 const shapeTool = join(dirname(fileURLToPath(import.meta.url)), 'input-shape.py');
@@ -41,7 +42,7 @@ before(async () => {
       },
     });`);
   await host.evaluate(`
-    localStorage.setItem('tafu_pet_state_v3', JSON.stringify({ hasUnboxed: true, patrolMode: 'stay', autoChat: false }));
+    localStorage.setItem('tafu_pet_state_v3', JSON.stringify({ hasUnboxed: true, fortuneLastDate: '${getTodayStr()}', patrolMode: 'stay', autoChat: false }));
     location.reload();`);
   await sleep(500);
   await waitFor(

@@ -4,6 +4,7 @@ import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { spawn } from 'node:child_process';
 import { startDesktop, startHost, windowUnderCursor, frameOf, sleep, waitFor } from './harness.mjs';
+import { getTodayStr } from '../../../web/assistant/dates.js';
 
 let desktop, host, overlay, below, belowEvents;
 // A point over the window beneath, far from the pet standing at the bottom centre.
@@ -25,7 +26,7 @@ before(async () => {
   host = await startHost(desktop);
   // A pet that has been unboxed before and stays where it lands.
   await host.evaluate(`
-    localStorage.setItem('tafu_pet_state_v3', JSON.stringify({ hasUnboxed: true, patrolMode: 'stay', autoChat: false }));
+    localStorage.setItem('tafu_pet_state_v3', JSON.stringify({ hasUnboxed: true, fortuneLastDate: '${getTodayStr()}', patrolMode: 'stay', autoChat: false }));
     location.reload();`);
   await sleep(500);
   await waitFor(

@@ -12,6 +12,7 @@ import { tmpdir } from 'node:os';
 import { dirname, join } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { startDesktop, startHost, hostBinary, waitFor } from './harness.mjs';
+import { getTodayStr } from '../../../web/assistant/dates.js';
 import { startScriptedServer } from '../../support/scripted-server.mjs';
 
 const run = promisify(execFile);
@@ -90,7 +91,7 @@ async function startUpdatableHost(name, manifestPath, { perUser = true } = {}) {
   const settings = { UPDATE_MANIFEST_URLS: [`${server.base}${manifestPath}`], PRODUCT_SITE_URL: server.base };
   await host.addStartScript(`globalThis.__TAFU_TEST_SETTINGS__ = ${JSON.stringify(settings)};`);
   await host.evaluate(`
-    localStorage.setItem('tafu_pet_state_v3', JSON.stringify({ hasUnboxed: true, patrolMode: 'stay', autoChat: false }));
+    localStorage.setItem('tafu_pet_state_v3', JSON.stringify({ hasUnboxed: true, fortuneLastDate: '${getTodayStr()}', patrolMode: 'stay', autoChat: false }));
     location.reload();`);
   // The first check comes 10 s after the page starts.
   await waitFor(

@@ -7,6 +7,7 @@ import { tmpdir } from 'node:os';
 import { dirname, join } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { buildPage, serve, launchBrowser } from './harness.mjs';
+import { getTodayStr } from '../../../web/assistant/dates.js';
 
 const here = dirname(fileURLToPath(import.meta.url));
 const CLOCK_START = new Date('2026-03-02T10:00:00').getTime();
@@ -107,7 +108,13 @@ export async function openShell({
   const server = await serve(realEngine ? buildPage() : shellPageDir());
   const browser = await launchBrowser(browserArgs);
   const context = await browser.newContext({ viewport });
-  const text = stored === null ? null : typeof stored === 'string' ? stored : JSON.stringify(stored);
+  // The day has started already unless the test says otherwise: the morning greeting would open the
+  // fortune panel 4.2 s in.
+  const seeded =
+    stored && typeof stored === 'object' && !('fortuneLastDate' in stored)
+      ? { ...stored, fortuneLastDate: getTodayStr(new Date(clockStart)) }
+      : stored;
+  const text = seeded === null ? null : typeof seeded === 'string' ? seeded : JSON.stringify(seeded);
   await context.addInitScript(seedStorage, text);
   if (bridge) await context.addInitScript(installFakeBridge, { secrets, holdSecretReads });
   if (realEngine) await context.addInitScript(keepRealPet);

@@ -31,6 +31,11 @@ export function fakeClock(startMs) {
     jump(ms) {
       now += ms;
     },
+    /** A suspend and resume: the wall clock and every pending timer move on by `ms`. */
+    sleep(ms) {
+      now += ms;
+      for (const t of timers.values()) t.at += ms;
+    },
   };
   function add(fn, ms, repeat) {
     const id = nextId++;
