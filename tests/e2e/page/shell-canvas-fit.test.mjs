@@ -121,7 +121,15 @@ test('a dragged pet: a real press and moves drag it, the canvas follows and the 
 
 test('an ink splash far across the window shows whole; afterwards the canvas shrinks back to the pet', async () => {
   const calm = await layout();
-  await s.page.evaluate(() => window.__pet.triggerInkSplash());
+  // Blots fly a random way; the last one is sent to the far corner, so one surely lands off the
+  // pet-sized canvas whatever its size after the drag.
+  await s.page.evaluate(() => {
+    const pet = window.__pet;
+    pet.triggerInkSplash();
+    const far = pet.inkBlots[pet.inkBlots.length - 1];
+    far.tx = pet.x < innerWidth / 2 ? innerWidth - 80 : 80;
+    far.ty = 80;
+  });
   await s.run(300);
   const wide = await layout();
   assert.deepEqual(wide.canvas, { left: 0, top: 0, right: wide.W, bottom: wide.H }, 'the canvas covers the window');
