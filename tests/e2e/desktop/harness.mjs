@@ -10,6 +10,19 @@ const root = join(dirname(fileURLToPath(import.meta.url)), '..', '..', '..');
 const run = promisify(execFile);
 export const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 
+/** A start script that keeps the page's one pet as window.__pet (the page keeps it to itself). */
+export const KEEP_PET_SCRIPT = `
+  let Engine;
+  Object.defineProperty(window, 'TafuPet', {
+    configurable: true,
+    get: () => Engine,
+    set(Base) {
+      Engine = class extends Base {
+        constructor(...args) { super(...args); window.__pet = this; }
+      };
+    },
+  });`;
+
 export function hostBinary() {
   return join(root, process.env.TAFU_BUILD_DIR || 'build', 'src', 'tafu-pet-testhost');
 }

@@ -8,7 +8,7 @@ import { execFile, spawn } from 'node:child_process';
 import { dirname, join } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { promisify } from 'node:util';
-import { startDesktop, startHost, sleep, waitFor } from './harness.mjs';
+import { KEEP_PET_SCRIPT, startDesktop, startHost, sleep, waitFor } from './harness.mjs';
 import { getTodayStr } from '../../../web/assistant/dates.js';
 
 const run = promisify(execFile);
@@ -30,17 +30,7 @@ before(async () => {
   await waitFor(async () => (await desktop.x('xdotool', 'search', '--name', '^tafu-test-below$')).trim(), 'xev');
   host = await startHost(desktop);
   // The page keeps its pet to itself: a start script keeps the one instance as window.__pet.
-  await host.addStartScript(`
-    let Engine;
-    Object.defineProperty(window, 'TafuPet', {
-      configurable: true,
-      get: () => Engine,
-      set(Base) {
-        Engine = class extends Base {
-          constructor(...args) { super(...args); window.__pet = this; }
-        };
-      },
-    });`);
+  await host.addStartScript(KEEP_PET_SCRIPT);
   await host.evaluate(`
     localStorage.setItem('tafu_pet_state_v3', JSON.stringify({ hasUnboxed: true, fortuneLastDate: '${getTodayStr()}', patrolMode: 'stay', autoChat: false }));
     location.reload();`);
