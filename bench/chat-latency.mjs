@@ -7,11 +7,18 @@ import { performance } from 'node:perf_hooks';
 import { openPage } from '../tests/e2e/page/harness.mjs';
 import { startDesktop, startHost, sleep, waitFor } from '../tests/e2e/desktop/harness.mjs';
 import { startScriptedServer, chatCompletion } from '../tests/support/scripted-server.mjs';
+import { getTodayStr } from '../web/assistant/dates.js';
 
 const N = 50;
 const WARM = 5;
 const median = (xs) => [...xs].sort((a, b) => a - b)[Math.floor(xs.length / 2)];
-const STORED = JSON.stringify({ hasUnboxed: true, patrolMode: 'stay', autoChat: false, userName: '小林' });
+const STORED = JSON.stringify({
+  hasUnboxed: true,
+  fortuneLastDate: getTodayStr(),
+  patrolMode: 'stay',
+  autoChat: false,
+  userName: '小林',
+});
 
 // The server's own time per request, by the text it answered.
 const serverMs = new Map();

@@ -9,7 +9,8 @@
 // compositor over the sample, and the proportional set size (PSS) of the host's process tree at the
 // end. Subjects are interleaved over the rounds; the figures are medians and ratios to the reference.
 import { readFileSync, readdirSync } from 'node:fs';
-import { startDesktop, startHost, sleep, waitFor } from '../tests/e2e/desktop/harness.mjs';
+import { KEEP_PET_SCRIPT, startDesktop, startHost, sleep, waitFor } from '../tests/e2e/desktop/harness.mjs';
+import { getTodayStr } from '../web/assistant/dates.js';
 
 const arg = (name, fallback) => {
   const i = process.argv.indexOf(`--${name}`);
@@ -56,19 +57,6 @@ const REFERENCE = `
     };
     setTimeout(build, 0);
   }`;
-
-// Keeps the page's one pet as window.__pet.
-const KEEP_PET = `
-  let Engine;
-  Object.defineProperty(window, 'TafuPet', {
-    configurable: true,
-    get: () => Engine,
-    set(Base) {
-      Engine = class extends Base {
-        constructor(...args) { super(...args); window.__pet = this; }
-      };
-    },
-  });`;
 
 // After landing and the greeting: each pet state, held for the sample.
 const STATES = {
@@ -130,9 +118,9 @@ async function measure(subject) {
   await desktop.x('xdotool', 'mousemove', '3', '3');
   const host = await startHost(desktop, { env: hostEnv });
   try {
-    await host.addStartScript(subject.state ? KEEP_PET : REFERENCE);
+    await host.addStartScript(subject.state ? KEEP_PET_SCRIPT : REFERENCE);
     await host.evaluate(`
-      localStorage.setItem('tafu_pet_state_v3', JSON.stringify({ hasUnboxed: true, patrolMode: 'stay', autoChat: false }));
+      localStorage.setItem('tafu_pet_state_v3', JSON.stringify({ hasUnboxed: true, fortuneLastDate: '${getTodayStr()}', patrolMode: 'stay', autoChat: false }));
       location.reload();`);
     await sleep(500);
     if (subject.state) {

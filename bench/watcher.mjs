@@ -15,6 +15,7 @@ import { dirname, join } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { promisify } from 'node:util';
 import { startDesktop, startHost, frameOf, sleep, waitFor } from '../tests/e2e/desktop/harness.mjs';
+import { getTodayStr } from '../web/assistant/dates.js';
 
 const run = promisify(execFile);
 const pointer = join(dirname(fileURLToPath(import.meta.url)), 'watcher-pointer.py');
@@ -114,7 +115,7 @@ try {
       set(Base) { Engine = class extends Base { constructor(...a) { super(...a); window.__pet = this; } }; },
     });`);
   await host.evaluate(`
-    localStorage.setItem('tafu_pet_state_v3', JSON.stringify({ hasUnboxed: true, patrolMode: 'bottom', autoChat: false }));
+    localStorage.setItem('tafu_pet_state_v3', JSON.stringify({ hasUnboxed: true, fortuneLastDate: '${getTodayStr()}', patrolMode: 'bottom', autoChat: false }));
     location.reload();`);
   await sleep(500);
   await waitFor(

@@ -2,7 +2,8 @@
 // transparent window, and the window keeps showing the desktop wherever the pet was.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { startDesktop, startHost, waitFor, sleep } from './harness.mjs';
+import { getTodayStr } from '../../../web/assistant/dates.js';
+import { KEEP_PET_SCRIPT, startDesktop, startHost, waitFor, sleep } from './harness.mjs';
 
 let desktop;
 let host;
@@ -11,19 +12,9 @@ before(async () => {
   desktop = await startDesktop();
   await desktop.x('xdotool', 'mousemove', '3', '3');
   host = await startHost(desktop);
-  await host.addStartScript(`
-    let Engine;
-    Object.defineProperty(window, 'TafuPet', {
-      configurable: true,
-      get: () => Engine,
-      set(Base) {
-        Engine = class extends Base {
-          constructor(...args) { super(...args); window.__pet = this; }
-        };
-      },
-    });`);
+  await host.addStartScript(KEEP_PET_SCRIPT);
   await host.evaluate(`
-    localStorage.setItem('tafu_pet_state_v3', JSON.stringify({ hasUnboxed: true, patrolMode: 'stay', autoChat: false }));
+    localStorage.setItem('tafu_pet_state_v3', JSON.stringify({ hasUnboxed: true, fortuneLastDate: '${getTodayStr()}', patrolMode: 'stay', autoChat: false }));
     location.reload();`);
   await sleep(500);
   await waitFor(
