@@ -11,6 +11,7 @@ import { FrameLoop } from '../web/shell/FrameLoop.js';
 import { createInputRegionSync } from '../web/shell/input-region.js';
 import { makeHitBoxes } from '../web/engine/pointer.js';
 import { buildPage, serve, launchBrowser } from '../tests/e2e/page/harness.mjs';
+import { getTodayStr } from '../web/assistant/dates.js';
 
 const args = process.argv.slice(2);
 const option = (name, fallback) => (args.includes(name) ? Number(args[args.indexOf(name) + 1]) : fallback);
@@ -132,7 +133,7 @@ function allocationPerFrame(label, setUp, move, region = false) {
 }
 
 // Before any page script: keep a handle on the one pet the shell builds, and count its steps.
-function instrument() {
+function instrument(today) {
   let Engine;
   Object.defineProperty(window, 'TafuPet', {
     configurable: true,
@@ -151,7 +152,10 @@ function instrument() {
       };
     },
   });
-  localStorage.setItem('tafu_pet_state_v3', JSON.stringify({ hasUnboxed: true, autoChat: false, patrolMode: 'stay' }));
+  localStorage.setItem(
+    'tafu_pet_state_v3',
+    JSON.stringify({ hasUnboxed: true, autoChat: false, patrolMode: 'stay', fortuneLastDate: today }),
+  );
 }
 
 console.log('shell loop allocation, Node, a pet that costs nothing, bubble, bars and dock shown');
@@ -189,7 +193,8 @@ const server = await serve(buildPage());
 const browser = await launchBrowser();
 try {
   const context = await browser.newContext({ viewport: { width: 1280, height: 800 } });
-  await context.addInitScript(instrument);
+  // The day has started already: the morning greeting would open the fortune panel 4.2 s in.
+  await context.addInitScript(instrument, getTodayStr());
   const page = await context.newPage();
   const cdp = await context.newCDPSession(page);
   await cdp.send('Performance.enable');

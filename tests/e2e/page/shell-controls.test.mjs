@@ -267,11 +267,11 @@ test('panels: placed beside the pet, dragged by the header within the window, pu
       filler.style.height = '600px';
       document.querySelector('#panel-settings .panel-body').appendChild(filler);
     });
-    await s.run(100);
-    const grown = await rect(s, '#panel-settings');
+    // The panel learns of its new size from a resize observer, in the browser's next real frame.
+    const grownInside = async () => Math.abs((await rect(s, '#panel-settings')).bottom - (H - 16)) <= 1;
     assert.ok(
-      Math.abs(grown.bottom - (H - 16)) <= 1,
-      `a grown panel moves up to stay 16 px inside: ${JSON.stringify(grown)}`,
+      await s.settle(grownInside),
+      `a grown panel moves up to stay 16 px inside: ${JSON.stringify(await rect(s, '#panel-settings'))}`,
     );
   } finally {
     await s.close();
@@ -407,13 +407,18 @@ test('an open panel and a card come back inside when the window shrinks', async 
     });
     await s.run(50);
     await s.page.setViewportSize({ width: 600, height: 480 });
-    await s.run(50);
     const smallW = 600;
     const smallH = 480;
-    for (const sel of ['#panel-settings', '#update-hud']) {
+    const inside = async (sel) => {
       const r = await rect(s, sel);
-      const within = r.left >= 16 && r.top >= 16 && r.right <= smallW - 16 && r.bottom <= smallH - 16;
-      assert.ok(within, `${sel} stays out of the smaller window: ${JSON.stringify(r)}`);
+      return r.left >= 16 && r.top >= 16 && r.right <= smallW - 16 && r.bottom <= smallH - 16;
+    };
+    // The resize event comes in the browser's next real frame.
+    for (const sel of ['#panel-settings', '#update-hud']) {
+      assert.ok(
+        await s.settle(() => inside(sel)),
+        `${sel} stays out of the smaller window: ${JSON.stringify(await rect(s, sel))}`,
+      );
     }
   } finally {
     await s.close();

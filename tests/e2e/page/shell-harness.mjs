@@ -132,6 +132,21 @@ export async function openShell({
     pet,
     /** Advances the fake clock, firing timers and animation frames on the way. */
     run: (ms) => page.clock.runFor(ms),
+    /**
+     * Waits for what the browser delivers in its own rendering steps (resize events, resize
+     * observers), which the fake clock does not drive: advances the fake clock a frame at a time and
+     * lets real time pass between, until `check()` answers truthy or `timeoutMs` of real time is up.
+     * Answers the last value of `check()`.
+     */
+    async settle(check, timeoutMs = 5000) {
+      const end = Date.now() + timeoutMs;
+      for (;;) {
+        await page.clock.runFor(16);
+        const value = await check();
+        if (value || Date.now() > end) return value;
+        await new Promise((resolve) => setTimeout(resolve, 20));
+      }
+    },
     /** Commands the page sent to the fake host so far. */
     commands: () => page.evaluate(() => window.__bridgeCalls.map(([c, a]) => [c, a])),
     clearCommands: () => page.evaluate(() => window.__bridgeCalls.splice(0)),
