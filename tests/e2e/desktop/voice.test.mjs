@@ -4,7 +4,7 @@
 // speech service on loopback and answers the transcript through the chat path and the host relay.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { execFile } from 'node:child_process';
+import { execFile, spawn } from 'node:child_process';
 import { mkdtempSync, readFileSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
@@ -12,6 +12,7 @@ import { promisify } from 'node:util';
 import { KEEP_PET_SCRIPT, startDesktop, startHost, sleep, waitFor } from './harness.mjs';
 import { getTodayStr } from '../../../web/assistant/dates.js';
 import { startScriptedServer, chatCompletion } from '../../support/scripted-server.mjs';
+import { HEARING_WAIT_MS } from '../../../web/assistant/voice-recorder.js';
 
 const run = promisify(execFile);
 const TRANSCRIPTIONS = '/api/paas/v4/audio/transcriptions';
@@ -44,8 +45,13 @@ async function addVoiceMicrophone() {
     ),
   ];
   await pactl('set-default-source', MICROPHONE);
+  // An idle null sink's monitor starts late (up to 2 s) when a reader comes; a real microphone
+  // delivers at once. A reader of its own keeps it running, so the web view gets what is played
+  // when it is played.
+  const reader = spawn('parec', [`--device=${MICROPHONE}`, '--latency-msec=10', '--raw'], { stdio: 'ignore' });
   return {
     async remove() {
+      reader.kill('SIGTERM');
       if (oldSource) await pactl('set-default-source', oldSource).catch(() => {});
       for (const m of modules.reverse()) await pactl('unload-module', m).catch(() => {});
     },
@@ -70,20 +76,25 @@ function readWav(bytes) {
   };
 }
 
-/** Where the voice starts and ends, in seconds: the first and last 10 ms with an RMS above 0.01. */
-function speechSpan({ samples, rate }) {
+/** The loudness every 10 ms (RMS). */
+function envelope({ samples, rate }) {
   const step = Math.round(rate / 100);
-  let first = -1;
-  let last = -1;
+  const out = [];
   for (let i = 0; i + step <= samples.length; i += step) {
     let sum = 0;
     for (let j = i; j < i + step; j++) sum += samples[j] * samples[j];
-    if (Math.sqrt(sum / step) > 0.01) {
-      if (first < 0) first = i;
-      last = i + step;
-    }
+    out.push(Math.sqrt(sum / step));
   }
-  return first < 0 ? null : { start: first / rate, end: last / rate, seconds: (last - first) / rate };
+  return out;
+}
+
+/** Where the voice starts and ends, in seconds: the first and last 10 ms louder than 0.01. */
+function speechSpan(wav) {
+  const loud = envelope(wav).map((v) => v > 0.01);
+  const first = loud.indexOf(true);
+  if (first < 0) return null;
+  const end = loud.lastIndexOf(true) + 1;
+  return { start: first / 100, end: end / 100, seconds: (end - first) / 100 };
 }
 
 before(async () => {
@@ -118,6 +129,8 @@ before(async () => {
     fortuneLastDate: getTodayStr(),
     patrolMode: 'stay',
     autoChat: false,
+    // The pet's own sound off: no audio runs in the page before the microphone's, the slow start.
+    soundEnabled: false,
     aiProvider: 'zhipu',
     aiKeyProvider: 'zhipu',
   };
@@ -209,13 +222,15 @@ test('an utterance is recorded, ends by itself after the pause, is sent as a 16 
   const wav = readWav(upload.raw);
   assert.deepEqual([wav.format, wav.bits], [{ pcm: 1, channels: 1, rate: 16000 }, 16], '16 kHz mono 16-bit PCM');
 
-  // The voice in the file lasts as long as the utterance: nothing of it is cut. Under load the web
-  // view's capture fills an underrun with a little silence or repeats a short chunk (seen: up to
-  // 0.22 s on a busy machine), so it may come out up to 0.35 s longer; the 10 ms windows that find
-  // its ends and the rate reduction account for the 0.1 s below. Before it only the start latency:
-  // the sound server hands a null sink's monitor on late (0.1 to 2 s seen; the samples arrive late,
-  // none are lost), so 3 s. After it the 2.2 s pause, counted from the buffer after the last loud
-  // one: at most a buffer less (that buffer held the voice's end) or more (the pause is whole buffers).
+  // Nothing of the voice is cut: it lasts as long as the utterance. It may come out up to 0.35 s
+  // longer: when the page's thread is late, the web view's capture fills the gap with silence or
+  // hands a buffer on twice (seen: up to 0.22 s on a busy machine); the 10 ms windows that find its
+  // ends and the rate reduction account for the 0.1 s below. Before it: this microphone is digitally
+  // silent until the voice, so the pill waits the recorder's full second of it, and then polling
+  // the page, paplay's start and the sound server take under a second; some quiet always, or the
+  // microphone missed the voice's start. After it the 2.2 s pause, counted from the buffer after
+  // the last loud one: at most a buffer less (that buffer held the voice's end) or more (the pause
+  // is whole buffers).
   const said = speechSpan(utterance);
   const got = speechSpan(wav);
   const figures =
@@ -225,7 +240,10 @@ test('an utterance is recorded, ends by itself after the pause, is sent as a 16 
   assert.ok(got, `the voice is in the file: ${figures}`);
   const longer = got.seconds - said.seconds;
   assert.ok(longer > -0.1 && longer < 0.35, `voice length: ${figures}`);
-  assert.ok(got.start < 3, `the recording began before the voice, not long before: ${figures}`);
+  assert.ok(
+    got.start > 0.05 && got.start < HEARING_WAIT_MS / 1000 + 1,
+    `the recording began before the voice, not long before: ${figures}`,
+  );
   const tail = wav.seconds - got.end;
   assert.ok(tail > PAUSE_S - BUFFER_S - 0.02 && tail < PAUSE_S + 2 * BUFFER_S, `the pause after it: ${figures}`);
 
