@@ -223,14 +223,13 @@ test('an utterance is recorded, ends by itself after the pause, is sent as a 16 
   assert.deepEqual([wav.format, wav.bits], [{ pcm: 1, channels: 1, rate: 16000 }, 16], '16 kHz mono 16-bit PCM');
 
   // Nothing of the voice is cut: it lasts as long as the utterance. It may come out up to 0.35 s
-  // longer: when the page's thread is late, the web view's capture fills the gap with silence or
-  // hands a buffer on twice (seen: up to 0.22 s on a busy machine); the 10 ms windows that find its
-  // ends and the rate reduction account for the 0.1 s below. Before it: this microphone is digitally
-  // silent until the voice, so the pill waits the recorder's full second of it, and then polling
-  // the page, paplay's start and the sound server take under a second; some quiet always, or the
-  // microphone missed the voice's start. After it the 2.2 s pause, counted from the buffer after
-  // the last loud one: at most a buffer less (that buffer held the voice's end) or more (the pause
-  // is whole buffers).
+  // longer: on a busy machine the web view's capture now and then fills a gap with silence or hands
+  // a short chunk on twice (seen: up to 0.22 s); the 10 ms windows that find its ends and the rate
+  // reduction account for the 0.1 s below. Before it: this microphone is digitally silent until the
+  // voice, so the pill waits the recorder's full second of it, and then polling the page, paplay's
+  // start and the sound server take under a second; some quiet always, or the microphone missed the
+  // voice's start. After it the 2.2 s pause, counted from the buffer after the last loud one: at
+  // most a buffer less (that buffer held the voice's end) or more (the pause is whole buffers).
   const said = speechSpan(utterance);
   const got = speechSpan(wav);
   const figures =
