@@ -197,6 +197,10 @@ async function startListening(text) {
       (await host.evaluate("return document.getElementById('voice-transcript').textContent")) === '正在听…',
     'the pill to listen',
   );
+  assert.ok(
+    await host.evaluate("return document.getElementById('btn-dock-voice').classList.contains('voice-active')"),
+    'the dock button shows that it listens',
+  );
 }
 
 /** Plays the utterance into the microphone. */
