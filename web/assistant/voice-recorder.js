@@ -8,6 +8,14 @@ const LEVEL_GAIN = 14;
 export const PAUSE_AFTER_SPEECH_MS = 2200;
 export const MAX_RECORDING_MS = 30000;
 export const NO_SPEECH_MS = 12000;
+// The web view's audio can run for a while before the microphone's samples reach it (its capture
+// and an audio context that starts cold take up to half a second): pure digital silence, during
+// which whatever the user says is lost. So listening is announced only once the samples come (a
+// real microphone is never exactly 0), or after this much audio from a microphone that is
+// digitally silent.
+export const HEARING_WAIT_MS = 1000;
+// No audio at all by then: the audio system is not working.
+export const AUDIO_START_MS = 4000;
 
 /**
  * The end-of-utterance rule. `feed(samples, rate)` takes one buffer and answers
@@ -55,10 +63,16 @@ export function joinBuffers(buffers) {
   return out;
 }
 
+const isDigitalSilence = (samples) => {
+  for (let i = 0; i < samples.length; i++) if (samples[i] !== 0) return false;
+  return true;
+};
+
 /**
- * Starts recording. Resolves with `finish(send)` once the microphone runs, or rejects when there is
- * none (no media devices, refused, audio system error). `onLevel(level)` per buffer;
- * `onEnd({send, samples, rate})` once, when the gate or `finish` ends the recording.
+ * Starts recording. Resolves with `finish(send)` once the microphone is heard (see
+ * `HEARING_WAIT_MS`), or rejects when there is none (no media devices, refused, audio system
+ * error, no audio within `AUDIO_START_MS`). `onLevel(level)` per buffer; `onEnd({send, samples,
+ * rate})` once, when the gate or `finish` ends the recording.
  */
 export async function startRecording(env, { onLevel, onEnd }) {
   const media = env.navigator && env.navigator.mediaDevices;
@@ -83,9 +97,12 @@ export async function startRecording(env, { onLevel, onEnd }) {
   const gate = createSpeechGate();
   const buffers = [];
   let done = false;
+  let heard = false;
+  let silentMs = 0;
+  let hearing;
+  const heardNow = new Promise((resolve) => (hearing = resolve));
 
-  const finish = (send) => {
-    if (done) return;
+  const close = () => {
     done = true;
     processor.onaudioprocess = null;
     try {
@@ -96,6 +113,10 @@ export async function startRecording(env, { onLevel, onEnd }) {
     }
     for (const track of stream.getTracks()) track.stop();
     ctx.close().catch(() => {});
+  };
+  const finish = (send) => {
+    if (done) return;
+    close();
     const samples = joinBuffers(buffers);
     onEnd({ send: !!send && gate.spoke && samples.length > 0, samples, rate });
   };
@@ -104,6 +125,13 @@ export async function startRecording(env, { onLevel, onEnd }) {
     if (done) return;
     const input = e.inputBuffer.getChannelData(0);
     buffers.push(new Float32Array(input));
+    if (!heard) {
+      silentMs += (input.length / rate) * 1000;
+      if (!isDigitalSilence(input) || silentMs >= HEARING_WAIT_MS) {
+        heard = true;
+        hearing(true);
+      }
+    }
     const { level, end } = gate.feed(input, rate);
     if (typeof onLevel === 'function') onLevel(level);
     if (end) finish(end === 'send');
@@ -111,5 +139,12 @@ export async function startRecording(env, { onLevel, onEnd }) {
   source.connect(processor);
   processor.connect(ctx.destination);
   if (ctx.state === 'suspended' && typeof ctx.resume === 'function') ctx.resume().catch(() => {});
+  const timer = env.setTimeout(() => hearing(false), AUDIO_START_MS);
+  const running = await heardNow;
+  env.clearTimeout(timer);
+  if (!running) {
+    close();
+    throw new Error('no_audio');
+  }
   return finish;
 }

@@ -3,7 +3,12 @@ import assert from 'node:assert/strict';
 import { chatApp, workEffects, bubbles } from './chat-fakes.mjs';
 import { chatHistory } from '../../../web/assistant/chat-panel.js';
 import { startVoice, voiceOf, transcribeWav, LINES } from '../../../web/assistant/voice.js';
-import { createSpeechGate } from '../../../web/assistant/voice-recorder.js';
+import {
+  createSpeechGate,
+  startRecording,
+  HEARING_WAIT_MS,
+  AUDIO_START_MS,
+} from '../../../web/assistant/voice-recorder.js';
 import { startScriptedServer } from '../../support/scripted-server.mjs';
 
 const flush = () => new Promise((r) => setImmediate(r));
@@ -305,6 +310,74 @@ test('speech gate: ends after a pause in speech, after silence alone, or at the 
   assert.ok(pausedMs > 8000, 'one-second pauses keep listening');
   assert.equal(createSpeechGate().feed(frame(0.05), RATE).level.toFixed(3), '0.700', 'level = rms × 14');
   assert.equal(createSpeechGate().feed(frame(0.5), RATE).level, 1, 'level capped at 1');
+});
+
+// A web view's audio: the microphone's stream, an audio context whose processor the test feeds
+// buffer by buffer, and timers the test runs.
+function fakeAudio() {
+  const log = [];
+  const timers = [];
+  let processor;
+  const env = {
+    navigator: {
+      mediaDevices: { getUserMedia: async () => ({ getTracks: () => [{ stop: () => log.push('track stopped') }] }) },
+    },
+    AudioContext: class {
+      sampleRate = 44100;
+      state = 'running';
+      destination = {};
+      createMediaStreamSource = () => ({ connect: () => {}, disconnect: () => {} });
+      createScriptProcessor = () => (processor = { connect: () => {}, disconnect: () => {} });
+      close = async () => log.push('context closed');
+    },
+    setTimeout: (fn, ms) => timers.push({ fn, ms }),
+    clearTimeout: (id) => (timers[id - 1].fn = () => {}),
+  };
+  const ends = [];
+  const started = startRecording(env, { onEnd: (rec) => ends.push(rec) });
+  let outcome = 'pending';
+  started.then(
+    () => (outcome = 'listening'),
+    (e) => (outcome = e.message),
+  );
+  return {
+    log,
+    ends,
+    outcome: async () => (await flush(), outcome),
+    feed: async (level) => {
+      await flush();
+      processor.onaudioprocess({ inputBuffer: { getChannelData: () => new Float32Array(4096).fill(level) } });
+    },
+    runTimers: () => timers.forEach((t) => t.fn()),
+    timers,
+  };
+}
+
+test('listening is announced once the microphone is heard, not while the audio runs without it', async () => {
+  const bufferMs = (4096 / 44100) * 1000;
+  // Digital silence first (the capture not yet there), then the microphone's own low noise.
+  const late = fakeAudio();
+  for (let i = 0; i < 3; i++) await late.feed(0);
+  assert.equal(await late.outcome(), 'pending', 'pure zeros are not the microphone');
+  await late.feed(0.0004);
+  assert.equal(await late.outcome(), 'listening');
+  assert.equal(late.timers[0].ms, AUDIO_START_MS);
+
+  // A microphone that is digitally silent is taken after a second of it.
+  const silent = fakeAudio();
+  const needed = Math.ceil(HEARING_WAIT_MS / bufferMs);
+  for (let i = 1; i < needed; i++) await silent.feed(0);
+  assert.equal(await silent.outcome(), 'pending');
+  await silent.feed(0);
+  assert.equal(await silent.outcome(), 'listening', `after ${needed} silent buffers`);
+
+  // No audio at all: the microphone is closed again and the start fails, so the caller falls back.
+  const dead = fakeAudio();
+  await dead.outcome();
+  dead.runTimers();
+  assert.equal(await dead.outcome(), 'no_audio');
+  assert.deepEqual(dead.log, ['track stopped', 'context closed']);
+  assert.deepEqual(dead.ends, [], 'no recording ends that never began');
 });
 
 test('the transcription upload: multipart model and voice.wav, the Zhipu key, the text back', async (t) => {
