@@ -164,7 +164,22 @@ export function expandRRuleInWindow(start, rrule, winStartMs, winEndMs, exDateSe
   if (from !== start.wall && freq === 'MONTHLY' && !parts.has('BYDAY') && !parts.has('BYMONTHDAY')) {
     recur.parts.BYMONTHDAY = [start.wall.day];
   }
-  const iterator = recur.iterator(ICAL.Time.fromData({ ...from, isDate: false }));
+  // ical.js refuses some rules only when it sets up or steps the iterator (a BYMONTHDAY in a weekly
+  // rule, a week number out of range): such a series contributes nothing, the rest still shows.
+  try {
+    return occurrences(
+      recur.iterator(ICAL.Time.fromData({ ...from, isDate: false })),
+      start,
+      winStartMs,
+      endMs,
+      exDateSet,
+    );
+  } catch {
+    return [];
+  }
+}
+
+function occurrences(iterator, start, winStartMs, endMs, exDateSet) {
   const out = [];
   for (let i = 0; i < MAX_STEPS; i++) {
     const t = iterator.next();

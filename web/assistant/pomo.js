@@ -44,6 +44,12 @@ export function renderPomo(app) {
   if (display) display.textContent = formatLeft(pomoLeft(app));
 }
 
+// The typing pose belongs to a running countdown: whatever stops one gives the pet back its walk.
+function leaveTypingPose(app) {
+  const { pet } = app;
+  if (pet && pet.mode === 'typing' && typeof pet.setMode === 'function') pet.setMode('walk');
+}
+
 function stopTicker(app) {
   const p = pomoOf(app);
   if (p.ticker !== null) app.clock.clearInterval(p.ticker);
@@ -58,6 +64,7 @@ export function applyPomoMinutes(app, minutes) {
   const field = app.doc.getElementById('pomo-minutes-input');
   if (field) field.value = String(m);
   const p = pomoOf(app);
+  if (pomoRunning(app)) leaveTypingPose(app);
   stopTicker(app);
   p.endsAt = null;
   p.total = p.left = m * 60;
@@ -76,7 +83,7 @@ export function togglePomo(app) {
     p.endsAt = null;
     stopTicker(app);
     label(app, '继续专注');
-    if (pet && pet.mode === 'typing' && typeof pet.setMode === 'function') pet.setMode('walk');
+    leaveTypingPose(app);
     app.say(app.dialogues().assistant?.pomoPause, 2800);
     renderPomo(app);
     return;
@@ -112,6 +119,7 @@ export function tickPomo(app) {
 
 export function resetPomo(app) {
   const p = pomoOf(app);
+  if (pomoRunning(app)) leaveTypingPose(app);
   stopTicker(app);
   p.endsAt = null;
   p.left = p.total;

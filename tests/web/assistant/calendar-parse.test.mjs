@@ -63,7 +63,7 @@ test('dates: Z and UTC names are UTC, an unknown TZID the local clock, a known z
   for (const raw of ['2026-01-05', '20260105T1000', '']) assert.equal(parseICSDate(raw), null, raw);
 });
 
-test('recurrence: monthly with an ordinal weekday, the 31st, date-only UNTIL, other FREQs, the step bound', () => {
+test('recurrence: monthly with an ordinal weekday, the 31st, date-only UNTIL, other FREQs, refused rules', () => {
   const start = (raw) => readICSDate(raw);
   const days = (list) => list.map((ms) => new Date(ms).toDateString().slice(4, 10));
   const win = [new Date(2026, 0, 1).getTime(), new Date(2026, 7, 1).getTime()];
@@ -89,6 +89,9 @@ test('recurrence: monthly with an ordinal weekday, the 31st, date-only UNTIL, ot
     ['20000101T100000', 'FREQ=YEARLY', []],
     ['20260101T100000', 'FREQ=HOURLY', []],
     ['20260101T100000', 'INTERVAL=2', []],
+    // Rules the parser takes but its iterator refuses: that series alone shows nothing.
+    ['20260105T100000', 'FREQ=WEEKLY;BYMONTHDAY=5', []],
+    ['20260105T100000', 'FREQ=MONTHLY;BYDAY=7MO', []],
   ];
   for (const [s, rule, expected] of cases)
     assert.deepEqual(days(expandRRuleInWindow(start(s), rule, ...win)), expected, rule);

@@ -207,8 +207,10 @@ test('the countdown: minutes field rules, wall-clock time left, restart after ru
   assert.equal(applyPomoMinutes(app, 0), 30);
   assert.equal(app.state.pomoMinutes, 30);
   assert.equal(pomoLeft(app), 1800, 'applying stops a running countdown at the full length');
+  assert.equal(app.pet.mode, 'walk', 'a countdown stopped by a new length ends the typing pose');
   togglePomo(app);
   app.clock.advance(MIN);
   resetPomo(app);
   assert.equal(pomoLeft(app), 1800);
+  assert.equal(app.pet.mode, 'walk', 'a reset countdown ends the typing pose');
 });
