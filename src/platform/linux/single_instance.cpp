@@ -25,7 +25,13 @@ bool SingleInstance::claim() {
     g_error_free(error);
     return true;
   }
-  if (!g_application_get_is_remote(application_)) return true;
+  if (!g_application_get_is_remote(application_)) {
+    // The shared session connection ends the program with SIGTERM when the bus drops it by default;
+    // the pet outlives its bus (only the second-start check and the secrets need it).
+    if (GDBusConnection* bus = g_application_get_dbus_connection(application_))
+      g_dbus_connection_set_exit_on_close(bus, FALSE);
+    return true;
+  }
   g_application_activate(application_);
   // The call is sent asynchronously: deliver it before this process ends.
   if (GDBusConnection* bus = g_application_get_dbus_connection(application_))

@@ -3,6 +3,8 @@
 // The test host keeps to one instance only when TAFU_SINGLE_INSTANCE=1; the shipped program always does.
 import { test, describe, before, after } from 'node:test';
 import assert from 'node:assert/strict';
+import { spawn } from 'node:child_process';
+import { once } from 'node:events';
 import { readdirSync, readFileSync } from 'node:fs';
 import { fileURLToPath } from 'node:url';
 import { startDesktop, startHost, waitFor } from './harness.mjs';
@@ -77,4 +79,27 @@ describe('one pet per session', () => {
     await first.windowId();
     assert.equal(first.child.exitCode, null, 'the new start keeps running');
   });
+});
+
+test('a pet whose session bus goes away keeps running', async () => {
+  // A bus of its own, so that ending it touches no other test.
+  const bus = spawn('dbus-daemon', ['--session', '--nofork', '--print-address'], {
+    stdio: ['ignore', 'pipe', 'ignore'],
+  });
+  const [address] = await once(bus.stdout, 'data');
+  const desktop = await startDesktop({ width: 800, height: 600 });
+  let pet;
+  try {
+    pet = await startHost(desktop, { env: { ...single.env, DBUS_SESSION_BUS_ADDRESS: String(address).trim() } });
+    await pet.windowId();
+    bus.kill('SIGTERM');
+    await once(bus, 'exit');
+    await new Promise((resolve) => setTimeout(resolve, 1500));
+    assert.deepEqual([pet.child.exitCode, pet.child.signalCode], [null, null], `the pet still runs: ${pet.stderr}`);
+    assert.equal(await pet.evaluate('return 1 + 1'), 2, 'and its page answers');
+  } finally {
+    bus.kill('SIGKILL');
+    await pet?.stop();
+    await desktop.stop();
+  }
 });
