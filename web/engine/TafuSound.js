@@ -45,6 +45,11 @@ const BEAT_MS = 370;
 const CANDLE_NOTES = [523.25, 659.25, 783.99, 1046.5];
 
 const clamp01 = (v) => (v < 0 ? 0 : v > 1 ? 1 : v);
+/**
+ * A context left running plays silence to the sound server all day; after this long without a sound
+ * (no voice, song or ambient program either) it is closed, and the next sound opens a new one.
+ */
+export const IDLE_CLOSE_MS = 20000;
 
 export class TafuSound {
   constructor() {
@@ -54,6 +59,8 @@ export class TafuSound {
     this.voiceTimers = [];
     this.songTimers = [];
     this.ambient = null;
+    this.lastUseAt = 0;
+    this.idleTimer = null;
   }
 
   /** The audio context, created on first need; nothing while sound is off or Web Audio is missing. */
@@ -77,7 +84,32 @@ export class TafuSound {
         // Refused: try again on the next sound.
       }
     }
+    this.lastUseAt = Date.now();
+    if (this.idleTimer === null) this.idleTimer = setTimeout(() => this.closeIfIdle(), IDLE_CLOSE_MS);
     return this.ctx;
+  }
+
+  /** Closes the context once nothing has sounded for `IDLE_CLOSE_MS`; looks again later otherwise. */
+  closeIfIdle() {
+    this.idleTimer = null;
+    if (!this.ctx) return;
+    const quietFor = Date.now() - this.lastUseAt;
+    // Each syllable of the voice asks for the context itself; the song and ambient programs do not.
+    const busy = this.ambient || this.songTimers.length > 0;
+    if (busy || quietFor < IDLE_CLOSE_MS) {
+      this.idleTimer = setTimeout(() => this.closeIfIdle(), Math.max(1000, IDLE_CLOSE_MS - quietFor));
+      return;
+    }
+    const ctx = this.ctx;
+    this.ctx = null;
+    if (typeof ctx.close === 'function') {
+      try {
+        const closed = ctx.close();
+        if (closed && typeof closed.catch === 'function') closed.catch(() => {});
+      } catch {
+        // Already closed: nothing holds it any more.
+      }
+    }
   }
 
   /** A context even while sound is off: music and the candle chime are asked for explicitly. */

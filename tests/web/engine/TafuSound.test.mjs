@@ -58,3 +58,40 @@ test('the birthday song keeps its timing without Web Audio: 25 notes from 80 ms,
     mock.timers.reset();
   }
 });
+
+test('a context quiet for 20 s is closed, never while an ambient program plays; the next sound opens one', () => {
+  mock.timers.enable({ apis: ['setTimeout', 'setInterval', 'Date'] });
+  const made = [];
+  globalThis.AudioContext = class {
+    constructor() {
+      this.state = 'running';
+      this.currentTime = 0;
+      made.push(this);
+    }
+    close() {
+      this.state = 'closed';
+      return Promise.resolve();
+    }
+  };
+  try {
+    const sound = new TafuSound();
+    sound.ensureCtx();
+    mock.timers.tick(15000);
+    sound.ensureCtx();
+    mock.timers.tick(15000);
+    assert.equal(made[0].state, 'running', 'a sound 15 s ago keeps it open');
+    mock.timers.tick(6000);
+    assert.deepEqual([made[0].state, sound.ctx], ['closed', null], '20 s after the last sound');
+
+    assert.equal(sound.ensureCtx(), made[1], 'the next sound opens a new context');
+    sound.ambient = { type: 'lofi_rain' }; // playing: its steps need no call of their own
+    mock.timers.tick(60000);
+    assert.equal(made[1].state, 'running', 'open while the ambient program plays');
+    sound.ambient = null;
+    mock.timers.tick(21000);
+    assert.equal(made[1].state, 'closed', 'closed once the program stopped and the quiet lasted');
+  } finally {
+    delete globalThis.AudioContext;
+    mock.timers.reset();
+  }
+});
