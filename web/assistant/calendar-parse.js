@@ -153,6 +153,8 @@ export function expandRRuleInWindow(start, rrule, winStartMs, winEndMs, exDateSe
     parts.delete('UNTIL');
   }
   if (start.ms > endMs) return [];
+  // A count that is not a positive number allows no occurrence (the iterator would read 0 as no limit).
+  if (parts.has('COUNT') && !(parseInt(parts.get('COUNT'), 10) > 0)) return [];
   let recur;
   try {
     recur = ICAL.Recur.fromString([...parts].map(([k, v]) => `${k}=${v}`).join(';'));

@@ -92,6 +92,8 @@ test('recurrence: monthly with an ordinal weekday, the 31st, date-only UNTIL, ot
     // Rules the parser takes but its iterator refuses: that series alone shows nothing.
     ['20260105T100000', 'FREQ=WEEKLY;BYMONTHDAY=5', []],
     ['20260105T100000', 'FREQ=MONTHLY;BYDAY=7MO', []],
+    ['20260101T100000', 'FREQ=DAILY;COUNT=0', []],
+    ['20260101T100000', 'FREQ=DAILY;COUNT=x', []],
   ];
   for (const [s, rule, expected] of cases)
     assert.deepEqual(days(expandRRuleInWindow(start(s), rule, ...win)), expected, rule);
