@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "page_restarts.h"
 #include "platform/platform.h"
 #include "turn_queue.h"
 
@@ -54,6 +55,7 @@ class LinuxPlatform : public Platform {
   // Called by the web view's signal handlers.
   void apply_input_shape();
   void set_page_ready(bool ready) { page_ready_ = ready; }
+  PageRestarts& page_restarts() { return page_restarts_; }
   void handle_bridge_message(const std::string& json, WebKitScriptMessageReply* reply, JSCContext* context);
 
  private:
@@ -69,6 +71,7 @@ class LinuxPlatform : public Platform {
   bool layer_shell_ = false;  // a native Wayland layer surface rather than an X11 window
   Point layer_position_;      // where move_window last put the layer surface
   bool page_ready_ = false;
+  PageRestarts page_restarts_;
   int exit_status_ = 0;
   bool running_ = false;
   TurnQueue posted_{std::chrono::milliseconds(5)};  // what post_to_main hands the UI thread

@@ -1,5 +1,6 @@
 #include "platform/linux/web_view.h"
 
+#include <cstdio>
 #include <cstring>
 #include <string_view>
 
@@ -86,6 +87,23 @@ void load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
   if (event == WEBKIT_LOAD_COMMITTED) platform->set_page_ready(true);
 }
 
+// The page's process ended unasked: load the page again, unless it keeps ending.
+void web_process_terminated(WebKitWebView* view, WebKitWebProcessTerminationReason reason, gpointer data) {
+  if (reason == WEBKIT_WEB_PROCESS_TERMINATED_BY_API) return;
+  auto* platform = static_cast<LinuxPlatform*>(data);
+  const char* why = reason == WEBKIT_WEB_PROCESS_EXCEEDED_MEMORY_LIMIT ? "over its memory limit" : "crashed";
+  platform->set_page_ready(false);
+  // Nothing is drawn until the page is back: every click goes to the windows beneath.
+  platform->set_click_through(true);
+  if (!platform->page_restarts().allow()) {
+    std::fprintf(stderr, "Tafu pet: the page's process %s again, too often to load it again; start the pet anew\n",
+                 why);
+    return;
+  }
+  std::fprintf(stderr, "Tafu pet: the page's process %s; loading the page again\n", why);
+  webkit_web_view_load_uri(view, kStartPage);
+}
+
 gboolean bridge_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply, gpointer data) {
   auto* platform = static_cast<LinuxPlatform*>(data);
   // Answer only the app's page itself, and only string messages.
@@ -165,6 +183,7 @@ WebKitWebView* create_web_view(LinuxPlatform& platform) {
   g_signal_connect(view, "decide-policy", G_CALLBACK(decide_policy), nullptr);
   g_signal_connect(view, "permission-request", G_CALLBACK(permission_request), nullptr);
   g_signal_connect(view, "load-changed", G_CALLBACK(load_changed), &platform);
+  g_signal_connect(view, "web-process-terminated", G_CALLBACK(web_process_terminated), &platform);
   // The page draws its own context menu.
   g_signal_connect(view, "context-menu",
                    G_CALLBACK(+[](WebKitWebView*, WebKitContextMenu*, GdkEvent*, WebKitHitTestResult*,

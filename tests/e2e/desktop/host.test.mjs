@@ -3,6 +3,7 @@
 import { test, describe, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { spawn } from 'node:child_process';
+import { readdirSync, readFileSync } from 'node:fs';
 import {
   startDesktop,
   startHost,
@@ -282,6 +283,72 @@ describe('saved state', () => {
       'deleting one secret keeps the other',
     );
     await host.stop();
+  });
+});
+
+describe('a page process that ends unasked', () => {
+  let desktop, host, overlay, below;
+  before(async () => {
+    desktop = await startDesktop({ width: 1280, height: 800 });
+    desktop.spawn('xev', ['-name', 'tafu-test-below', '-geometry', '400x300+100+100']);
+    const belowId = await waitFor(
+      async () => (await desktop.x('xdotool', 'search', '--name', '^tafu-test-below$')).trim(),
+      'window below',
+    );
+    below = await frameOf(desktop, belowId);
+    host = await startHost(desktop);
+    overlay = await frameOf(desktop, await host.windowId());
+  });
+  after(async () => {
+    await host?.stop();
+    await desktop?.stop();
+  });
+
+  // The web view's page process: a child of the host.
+  const pageProcess = () =>
+    readdirSync('/proc')
+      .filter((entry) => /^\d+$/.test(entry))
+      .find((pid) => {
+        try {
+          const stat = readFileSync(`/proc/${pid}/stat`, 'utf8');
+          const fields = stat.slice(stat.lastIndexOf(')') + 2).split(' ');
+          return Number(fields[1]) === host.child.pid && stat.includes('(WebKitWebProces');
+        } catch {
+          return false;
+        }
+      });
+  const takeWholeWindow = async () => {
+    await host.evaluate('window.tafuDesktop.setInputRegion = () => {}; return null;');
+    await host.invoke('set_ignore_mouse', { ignore: false });
+    await waitFor(async () => (await windowUnderCursor(desktop, 200, 200)) === overlay, 'the overlay to take input');
+  };
+
+  test('the page comes back with its saved state; one that keeps ending stays down and lets clicks through', async () => {
+    await host.evaluate("localStorage.setItem('tafu_test_probe', 'kept'); return null;");
+    for (let crash = 1; crash <= 3; crash++) {
+      await takeWholeWindow();
+      const pid = await waitFor(pageProcess, 'the page process');
+      process.kill(Number(pid), 'SIGKILL');
+      await waitFor(
+        async () => (await windowUnderCursor(desktop, 200, 200)) === below,
+        `clicks to pass through while the page is down (crash ${crash})`,
+      );
+      await waitFor(
+        async () =>
+          pageProcess() !== pid &&
+          (await host.evaluate("return document.readyState === 'complete' && !!window.tafuDesktop", 2000)),
+        `the page to come back (crash ${crash})`,
+        30000,
+      );
+      assert.equal(await host.evaluate("return localStorage.getItem('tafu_test_probe')"), 'kept', 'saved state kept');
+    }
+    await takeWholeWindow();
+    process.kill(Number(pageProcess()), 'SIGKILL');
+    await waitFor(() => /too often/.test(host.stderr), 'the host to give up on a page that keeps ending');
+    await waitFor(async () => (await windowUnderCursor(desktop, 200, 200)) === below, 'clicks to pass through');
+    await sleep(1500);
+    assert.equal(pageProcess(), undefined, 'no page is loaded again');
+    assert.deepEqual([host.child.exitCode, host.child.signalCode], [null, null], 'the host itself goes on');
   });
 });
 
