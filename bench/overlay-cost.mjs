@@ -141,7 +141,10 @@ async function measure(subject) {
     const t0 = before.map((pid) => stat(pid)?.ticks || 0);
     const w0 = performance.now();
     await sleep(SECONDS * 1000);
-    const t1 = before.map((pid) => stat(pid)?.ticks || 0);
+    const after = before.map((pid) => stat(pid));
+    // A process that ended meanwhile (the page's process crashing) leaves a sample that means nothing.
+    if (after.some((s) => !s)) return null;
+    const t1 = after.map((s) => s.ticks);
     const wall = (performance.now() - w0) / 1000;
     // Where the time goes, by process name.
     const parts = {};
@@ -169,6 +172,10 @@ for (let round = 0; round < ROUNDS; round++) {
   const order = round % 2 === 0 ? subjects : [...subjects].reverse();
   for (const subject of order) {
     const r = await measure(subject);
+    if (!r) {
+      console.error(`round ${round + 1}: ${subject.name.padEnd(22)} left out: a process ended during the sample`);
+      continue;
+    }
     results[subject.name].push(r);
     const parts = Object.entries(r.parts)
       .filter(([, v]) => v >= 0.5)
