@@ -82,6 +82,33 @@ export function sameRegion(a, b) {
   return true;
 }
 
+/**
+ * How far the region last sent may reach past the one wanted now before a new one goes out: a pet
+ * breathing in place moves its boxes by a pixel and sends nothing (each update costs the X server a
+ * reshape of the window). The region sent still covers every box with at least GROW - 1 pixels to spare.
+ */
+export const SLACK = 2;
+
+/** Whether `sent` still serves where `want` is wanted (see SLACK); a whole window only for a whole window. */
+export function stillFits(sent, want) {
+  if (sent.n !== want.n || sent.whole !== want.whole) return false;
+  if (want.whole) return sameRegion(sent, want);
+  const inset = GROW - 1;
+  for (let i = 0; i < want.n * 4; i += 4) {
+    const sl = sent.v[i];
+    const st = sent.v[i + 1];
+    const sr = sl + sent.v[i + 2];
+    const sb = st + sent.v[i + 3];
+    const wl = want.v[i];
+    const wt = want.v[i + 1];
+    const wr = wl + want.v[i + 2];
+    const wb = wt + want.v[i + 3];
+    if (sl > wl + inset || st > wt + inset || sr < wr - inset || sb < wb - inset) return false;
+    if (sl < wl - SLACK || st < wt - SLACK || sr > wr + SLACK || sb > wb + SLACK) return false;
+  }
+  return true;
+}
+
 export function copyRegion(from, to) {
   to.n = from.n;
   to.whole = from.whole;
@@ -99,8 +126,8 @@ export function regionRects(region) {
 }
 
 /**
- * Keeps the host's input region equal to the page's: `update()` computes it and sends it when it
- * changed; `invalidate()` forgets what was sent (the host changed the window's input itself).
+ * Keeps the host's input region fitting the page's: `update()` computes it and sends it when the one
+ * sent no longer fits (see SLACK); `invalidate()` forgets what was sent (the host changed the window's input itself).
  * `read()` answers the parts collectRegion needs; `send(rects)` reaches the host.
  */
 export function createInputRegionSync({ read, send }) {
@@ -110,7 +137,7 @@ export function createInputRegionSync({ read, send }) {
   return {
     update() {
       collectRegion(current, read());
-      if (known && sameRegion(current, sent)) return false;
+      if (known && stillFits(sent, current)) return false;
       copyRegion(current, sent);
       known = true;
       send(regionRects(sent));

@@ -70,3 +70,70 @@ test('a pet moved across the window leaves nothing behind, and shows where it is
   const orange = here.filter(([r, g, b]) => r > 200 && g > 70 && g < 110 && b < 70).length;
   assert.ok(orange > 100, `the pet shows where it stands (${orange} orange pixels)`);
 });
+
+/** Pixels of the page rectangle `r` (a DOMRect as JSON) on the screen that differ from the desktop. */
+async function drawnIn(r, background) {
+  const pixels = await screenRect(Math.round(r.left), Math.round(r.top), Math.round(r.width), Math.round(r.height));
+  return pixels.filter((p) => !same(p, background)).length;
+}
+const rectOf = (selector) =>
+  host.evaluate(`return document.querySelector('${selector}').getBoundingClientRect().toJSON();`);
+
+// Changes beside the pet, made while the pet itself stands still: a web view that composited only
+// what the pet's canvas changed would miss them.
+test('what the page shows beside the pet reaches the screen, and goes again', async () => {
+  const [background] = await screenRect(2, 2, 1, 1);
+  await host.evaluate('window.__pet.spontaneousTimer = 1e9; window.__pet.x = 900; return null;');
+  await sleep(1000);
+
+  // A line set from a timer, as the pet's speech is: no event, only a change of the document.
+  await host.evaluate(`setTimeout(() => {
+      document.getElementById('speech-text').textContent = '测试：这一行要出现在屏幕上';
+      document.getElementById('speech-bubble').classList.remove('hidden');
+    }, 50); return null;`);
+  await sleep(800);
+  const bubble = await rectOf('#speech-bubble');
+  const shown = await drawnIn(bubble, background);
+  assert.ok(shown > 0.5 * bubble.width * bubble.height, `the bubble shows (${shown} pixels)`);
+  await host.evaluate(`setTimeout(() => document.getElementById('speech-text').textContent = '短', 50); return null;`);
+  await sleep(800);
+  const shorter = await drawnIn(bubble, background);
+  assert.ok(shorter < shown, `a shorter line shows a smaller bubble (${shorter} < ${shown} pixels)`);
+  await host.evaluate(
+    `setTimeout(() => document.getElementById('speech-bubble').classList.add('hidden'), 50); return null;`,
+  );
+  await sleep(800);
+  assert.equal(await drawnIn(bubble, background), 0, 'the hidden bubble leaves nothing behind');
+
+  // The context menu, opened and closed by real clicks.
+  const head = await host.evaluate('const p = window.__pet.getHeadWorldPos(); return { x: p.x, y: p.y };');
+  await desktop.x('xdotool', 'mousemove', String(Math.round(head.x)), String(Math.round(head.y)), 'click', '3');
+  await waitFor(
+    () => host.evaluate("return !document.getElementById('context-menu').classList.contains('hidden')"),
+    'the menu to open',
+  );
+  await sleep(800);
+  // Its upper part: the lower one lies over the pet and the dock.
+  const full = await rectOf('#context-menu');
+  const menu = { ...full, height: Math.round(full.height * 0.4) };
+  const menuShown = await drawnIn(menu, background);
+  assert.ok(menuShown > 0.5 * menu.width * menu.height, `the menu shows (${menuShown} pixels)`);
+  await desktop.x('xdotool', 'mousemove', '60', '60', 'click', '1');
+  await waitFor(
+    () => host.evaluate("return document.getElementById('context-menu').classList.contains('hidden')"),
+    'the menu to close',
+  );
+  await desktop.x('xdotool', 'mousemove', '3', '3');
+  await sleep(800);
+  assert.equal(await drawnIn(menu, background), 0, 'the closed menu leaves nothing behind');
+
+  // Ink sent far from the pet: its canvas grows over the window and shrinks back.
+  await host.evaluate(`const pet = window.__pet; pet.triggerInkSplash();
+    const far = pet.inkBlots[pet.inkBlots.length - 1]; far.tx = 120; far.ty = 120; return null;`);
+  await sleep(1000);
+  const corner = { left: 60, top: 60, width: 120, height: 120 };
+  assert.ok((await drawnIn(corner, background)) > 100, 'the ink shows far from the pet');
+  await waitFor(() => host.evaluate('return window.__pet.inkBlots.length === 0'), 'the ink to go', 20000);
+  await sleep(800);
+  assert.equal(await drawnIn(corner, background), 0, 'the ink leaves nothing behind');
+});

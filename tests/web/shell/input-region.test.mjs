@@ -77,19 +77,32 @@ test('the region from the pet boxes and the controls that take input', () => {
   for (const c of cases) assert.deepEqual(rects(c.parts), c.want, c.name);
 });
 
-test('the sync sends a region only when it changed, and again after the host changed the window', () => {
+test('the sync sends a region only when the one sent no longer fits, and again after the host changed the window', () => {
   const sent = [];
   const p = parts();
   const sync = createInputRegionSync({ read: () => p, send: (r) => sent.push(r) });
   assert.equal(sync.update(), true, 'the first update is sent');
   assert.equal(sync.update(), false, 'an unchanged region is not');
-  p.pet.boxes.head.left -= 0.3; // rounds to the same pixel
-  assert.equal(sync.update(), false, 'a move within the same pixel is not');
-  p.pet.boxes.head.left -= 1;
-  assert.equal(sync.update(), true, 'a move of a pixel is');
+  // A pet breathing in place: its head box moves a pixel up and down.
+  for (const [dy, off] of [
+    [-1, 'a pixel up'],
+    [1, 'back'],
+    [1, 'a pixel down'],
+    [-1, 'back'],
+  ]) {
+    p.pet.boxes.head.top += dy;
+    p.pet.boxes.head.bottom += dy;
+    assert.equal(sync.update(), false, `a head moved ${off} sends nothing`);
+  }
+  p.pet.boxes.head.left -= 2;
+  assert.equal(sync.update(), true, 'a move of two pixels is sent');
+  p.pet.boxes.head.right += 3;
+  assert.equal(sync.update(), true, 'a box grown past the region sent');
+  p.pet.boxes.head.right -= 3;
+  assert.equal(sync.update(), true, 'a region reaching too far past a shrunk box');
   sync.invalidate();
   assert.equal(sync.sent(), null);
   assert.equal(sync.update(), true, 'after the host changed the window the same region goes out again');
   assert.deepEqual(sent.at(-1), sent.at(-2));
-  assert.equal(sent.length, 3);
+  assert.equal(sent.length, 5);
 });
