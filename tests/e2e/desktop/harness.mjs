@@ -261,6 +261,11 @@ export async function startHost(desktop, { env = {}, waitForPage = true, binary 
   return host;
 }
 
+/** The id of the client window titled exactly `name`, once it has appeared. */
+export function windowNamed(desktop, name) {
+  return waitFor(async () => (await desktop.x('xdotool', 'search', '--name', `^${name}$`)).trim(), `window ${name}`);
+}
+
 /** The top-level window (the window manager's frame) that holds client window `id`. */
 export async function frameOf(desktop, id) {
   let current = Number(id);

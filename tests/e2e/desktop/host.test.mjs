@@ -13,6 +13,7 @@ import {
   hostBinary,
   sleep,
   waitFor,
+  windowNamed,
 } from './harness.mjs';
 
 describe('overlay window', () => {
@@ -22,10 +23,7 @@ describe('overlay window', () => {
     // A 48 px panel along the bottom edge that reserves its strut, and a window to click through to.
     desktop.spawn('xev', ['-name', 'tafu-test-panel', '-geometry', '1280x48+0+752']);
     desktop.spawn('xev', ['-name', 'tafu-test-below', '-geometry', '400x300+100+100']);
-    const panel = await waitFor(
-      async () => (await desktop.x('xdotool', 'search', '--name', '^tafu-test-panel$')).trim(),
-      'panel',
-    );
+    const panel = await windowNamed(desktop, 'tafu-test-panel');
     await desktop.x(
       'xprop',
       '-id',
@@ -37,11 +35,7 @@ describe('overlay window', () => {
       '_NET_WM_STRUT_PARTIAL',
       '0,0,0,48,0,0,0,0,0,0,0,1279',
     );
-    const belowId = await waitFor(
-      async () => (await desktop.x('xdotool', 'search', '--name', '^tafu-test-below$')).trim(),
-      'window below',
-    );
-    below = await frameOf(desktop, belowId);
+    below = await frameOf(desktop, await windowNamed(desktop, 'tafu-test-below'));
     host = await startHost(desktop);
     overlay = await frameOf(desktop, await host.windowId());
     // These tests drive the window's input themselves: the page's own region stays out.
@@ -291,11 +285,7 @@ describe('a page process that ends unasked', () => {
   before(async () => {
     desktop = await startDesktop({ width: 1280, height: 800 });
     desktop.spawn('xev', ['-name', 'tafu-test-below', '-geometry', '400x300+100+100']);
-    const belowId = await waitFor(
-      async () => (await desktop.x('xdotool', 'search', '--name', '^tafu-test-below$')).trim(),
-      'window below',
-    );
-    below = await frameOf(desktop, belowId);
+    below = await frameOf(desktop, await windowNamed(desktop, 'tafu-test-below'));
     host = await startHost(desktop);
     overlay = await frameOf(desktop, await host.windowId());
   });
