@@ -10,6 +10,7 @@ import { fileURLToPath } from 'node:url';
 import { promisify } from 'node:util';
 import { KEEP_PET_SCRIPT, startDesktop, startHost, sleep, waitFor } from './harness.mjs';
 import { getTodayStr } from '../../../web/assistant/dates.js';
+import { GROW, SLACK } from '../../../web/shell/input-region.js';
 
 const run = promisify(execFile);
 const shapeTool = join(dirname(fileURLToPath(import.meta.url)), 'input-shape.py');
@@ -76,14 +77,18 @@ function* grid([l, t, r, b], step = 4) {
     for (let y = Math.max(0, Math.ceil(t)); y <= Math.min(799, Math.floor(b)); y += step) yield [x, y];
 }
 
+// How far the shape may reach past a box: the margin every rectangle gets, the pixel of rounding
+// outwards, and the slack a region already sent may keep while the pet breathes in place.
+const STRAY = GROW + 1 + SLACK;
+
 // Why the shape does not fit the boxes, or null when it does: it covers every box and lies nowhere
-// farther than 4 pixels from one.
+// farther than STRAY pixels from one.
 function misfit(boxes, rects) {
   for (const box of boxes)
     for (const [x, y] of grid(box)) if (!inRects(rects, x, y)) return `(${x}, ${y}) takes no input`;
   for (const [x, y, w, h] of rects)
     for (const [px, py] of grid([x, y, x + w - 1, y + h - 1]))
-      if (!nearBoxes(boxes, px, py, 4)) return `(${px}, ${py}) takes input far from the pet and controls`;
+      if (!nearBoxes(boxes, px, py, STRAY)) return `(${px}, ${py}) takes input far from the pet and controls`;
   return null;
 }
 
