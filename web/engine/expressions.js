@@ -6,6 +6,12 @@ import { ease, headWorldPos, isClinging, isPeeking, scaleOf } from './model.js';
 import { sipping } from './sips.js';
 
 const DEFAULT_EXPRESSION_SECONDS = 2.4;
+// How far behind its target the face may be while the pet is drawn at a calm rate: the pupils in
+// head units, lids, eye scale and mouth as fractions. Behind by more, they move over half a pixel a frame.
+const PUPIL_LAG = 0.7;
+const LID_LAG = 0.04;
+/** A blink due within this many seconds already takes full rate. */
+const FACE_LOOKAHEAD = 0.12;
 
 const head = { x: 0, y: 0 };
 
@@ -187,6 +193,18 @@ export const expressionMethods = {
     e.mouthOpen = ease(e.mouthOpen, open, dt, 14);
     e.mouthSmile = ease(e.mouthSmile, smile, dt, 10);
     e.mouthPuff = ease(e.mouthPuff, puff, dt, 12);
+
+    // Whether the face is still on its way to what it shows, or about to blink: the frame loop then
+    // draws at full rate, since a calm pet is drawn too seldom for a blink or a glance to look smooth.
+    this.faceMoving =
+      this.blinkTimer < blinkDuration + FACE_LOOKAHEAD ||
+      Math.abs(px - e.pupilX) + Math.abs(py - e.pupilY) > PUPIL_LAG ||
+      Math.abs(lidL - e.lidLeft) > LID_LAG ||
+      Math.abs(lidR - e.lidRight) > LID_LAG ||
+      Math.abs(eyeScale - e.eyeScale) > LID_LAG ||
+      Math.abs(open - e.mouthOpen) > LID_LAG ||
+      Math.abs(smile - e.mouthSmile) > LID_LAG ||
+      Math.abs(puff - e.mouthPuff) > LID_LAG;
   },
 
   /** Crosses the eyes at a cursor held between them, and turns dizzy if it stays (step stage 7). */

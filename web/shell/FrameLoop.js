@@ -1,4 +1,4 @@
-import { isActiveMotion, minFrameInterval, STEP_LIMIT } from './pacing.js';
+import { isActiveMotion, minFrameInterval, stepsFor } from './pacing.js';
 import {
   bubbleAnchor,
   jumpRopeAnchor,
@@ -13,6 +13,11 @@ const isShown = (el) => !!el && !el.classList.contains('hidden');
 
 // Per-frame scratch: the loop runs all day, so it fills these instead of allocating every frame.
 const view = { W: 0, H: 0 };
+const steps = { count: 1, dt: 0 };
+/** A wait longer than this (s) is slept on a timer rather than frame by frame. */
+const WAIT_ON_TIMER = 0.025;
+/** The timer ends this much (s) before the frame is due, so the display frame it asks for is the due one. */
+const TIMER_EARLY = 0.012;
 const head = { x: 0, y: 0 };
 const at = { x: 0, y: 0, vertical: false };
 const dockAt = { x: 0, y: 0, vertical: false };
@@ -44,20 +49,25 @@ const defaultViewport = (out) => {
 
 /**
  * The one animation-frame loop: paces itself, steps and draws the pet, then keeps the bubble, the bars
- * and the dock attached to it. It never stops; pacing only skips frames.
+ * and the dock attached to it. It never stops; pacing only skips frames, and sleeps between the
+ * frames of a calm pet.
  */
 export class FrameLoop {
   /**
    * @param {{pet: object, hud: {bubble?: HTMLElement, jumpRope?: HTMLElement, oracle?: HTMLElement,
    *   quickReply?: HTMLElement, dock?: HTMLElement}, raf?: Function, now?: () => number,
    *   viewport?: (out: {W: number, H: number}) => {W: number, H: number}, afterFrame?: () => void}} parts
-   *   `viewport` fills `out` with the window's inner size; `afterFrame` runs after each drawn frame
+   *   `viewport` fills `out` with the window's inner size; `afterFrame` runs after each drawn frame;
+   *   `setTimer(cb, ms)` / `clearTimer(id)` time the waits between the frames of a calm pet
    */
-  constructor({ pet, hud = {}, raf, now, viewport, afterFrame }) {
+  constructor({ pet, hud = {}, raf, now, viewport, afterFrame, setTimer, clearTimer }) {
     this.pet = pet;
     this.hud = hud;
     this.raf = raf || ((cb) => requestAnimationFrame(cb));
     this.now = now || (() => performance.now());
+    this.setTimer = setTimer || ((cb, ms) => setTimeout(cb, ms));
+    this.clearTimer = clearTimer || ((id) => clearTimeout(id));
+    this.timer = null;
     this.viewport = viewport || defaultViewport;
     this.afterFrame = afterFrame || null;
     // The side bars with their measures, in anchoring order.
@@ -72,6 +82,10 @@ export class FrameLoop {
     this.steps = 0;
     this.lastDt = 0;
     this.frame = this.frame.bind(this);
+    this.timerDone = () => {
+      this.timer = null;
+      this.raf(this.frame);
+    };
   }
 
   start() {
@@ -82,26 +96,43 @@ export class FrameLoop {
   /** Notes a foreground-window report: full rate for a moment, so a perched pet follows smoothly. */
   noteActiveWindow(at = this.now()) {
     this.lastActiveWindowAt = at;
+    this.wake();
+  }
+
+  /** Ends a wait between calm frames at once (the pointer came, something started to move). */
+  wake() {
+    if (this.timer === null) return;
+    this.clearTimer(this.timer);
+    this.timerDone();
+  }
+
+  // Asks for the frame due in `wait` seconds. Each display frame asked for costs the web view a
+  // rendering update even when the loop skips it, so a wait longer than a display frame or two is
+  // slept on a timer that ends just before the frame is due.
+  next(wait) {
+    if (wait > WAIT_ON_TIMER) this.timer = this.setTimer(this.timerDone, (wait - TIMER_EARLY) * 1000);
+    else this.raf(this.frame);
   }
 
   frame(now) {
     const rawDt = (now - this.lastTs) / 1000;
     const active = isActiveMotion(this.pet, now, this.lastActiveWindowAt);
-    if (rawDt < minFrameInterval(this.pet, active)) {
-      this.raf(this.frame);
+    const interval = minFrameInterval(this.pet, active);
+    if (rawDt < interval) {
+      this.next(interval - rawDt);
       return;
     }
-    const dt = Math.min(STEP_LIMIT, rawDt);
+    stepsFor(rawDt, steps);
     this.lastTs = now;
-    this.lastDt = dt;
+    this.lastDt = steps.dt;
     this.steps++;
     try {
-      this.pet.update(dt);
+      for (let i = 0; i < steps.count; i++) this.pet.update(steps.dt);
       this.pet.render();
       this.anchorHud();
       if (this.afterFrame) this.afterFrame();
     } finally {
-      this.raf(this.frame);
+      this.next(minFrameInterval(this.pet, isActiveMotion(this.pet, now, this.lastActiveWindowAt)));
     }
   }
 

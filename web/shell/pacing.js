@@ -1,10 +1,32 @@
 // Frame pacing: the overlay stays on screen all day, so the loop runs at full rate only while
-// something moves, at half rate when the pet is calm and at a quarter rate while it sleeps.
+// something moves. A pet standing still (or in its box) breathes at a third of the rate, other calm
+// postures at half, and a sleeping pet at a sixth: between two drawn frames a standing pet's outline
+// then moves about a quarter of a pixel and a sleeping one's about half (bench/frame-steps.mjs), too
+// little to show as a step. A face on its way somewhere (a blink, the pupils after the cursor, a new
+// expression) takes full rate until it is there.
 
 export const MIN_INTERVAL_ACTIVE = 0.0155;
+export const MIN_INTERVAL_STILL = 0.048;
 export const MIN_INTERVAL_CALM = 0.032;
-export const MIN_INTERVAL_SLEEPING = 0.064;
+export const MIN_INTERVAL_SLEEPING = 0.096;
 export const STEP_LIMIT = 0.05;
+/**
+ * A gap up to this long (s) is made up in steps of at most STEP_LIMIT, so the pet's time keeps pace
+ * at the slower rates; a longer one (the machine slept, the page was hidden) counts as one step.
+ */
+export const CATCH_UP_LIMIT = 0.25;
+
+/** The steps (count and length) that make up a gap of `rawDt` seconds between processed frames. */
+export function stepsFor(rawDt, out) {
+  if (!(rawDt > 0) || rawDt > CATCH_UP_LIMIT) {
+    out.count = 1;
+    out.dt = rawDt > 0 ? Math.min(STEP_LIMIT, rawDt) : 0;
+    return out;
+  }
+  out.count = Math.ceil(rawDt / STEP_LIMIT - 1e-9);
+  out.dt = rawDt / out.count;
+  return out;
+}
 /** How long after a foreground-window report the loop keeps full rate (ms). */
 export const ACTIVE_WINDOW_HOLD_MS = 400;
 
@@ -32,6 +54,7 @@ export function isActiveMotion(pet, nowMs, lastActiveWindowMs) {
     pet.poseBlend < 0.99 ||
     pet.jumpOffset < -0.5 ||
     pet.mode === 'dance' ||
+    pet.faceMoving === true ||
     Math.abs(pet.headOffX) > 4 ||
     Math.abs(pet.headOffY + restNeck) > 4 ||
     (lastActiveWindowMs !== null &&
@@ -43,5 +66,7 @@ export function isActiveMotion(pet, nowMs, lastActiveWindowMs) {
 /** The shortest time between two processed frames, in seconds. */
 export function minFrameInterval(pet, active) {
   if (active) return MIN_INTERVAL_ACTIVE;
-  return pet.mode === 'sleep' ? MIN_INTERVAL_SLEEPING : MIN_INTERVAL_CALM;
+  const mode = pet.mode;
+  if (mode === 'sleep') return MIN_INTERVAL_SLEEPING;
+  return mode === 'walk' || mode === 'box' ? MIN_INTERVAL_STILL : MIN_INTERVAL_CALM;
 }

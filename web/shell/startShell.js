@@ -127,6 +127,9 @@ export function startShell({ win, TafuPet, storage = null, random = Math.random 
     afterFrame: () => app.desktop.updateInputRegion(),
   });
   app.loop.start();
+  // The pointer over the pet or a control ends a calm pause at once: a hover or a press shows without delay.
+  for (const type of ['pointermove', 'pointerdown'])
+    win.addEventListener(type, () => app.loop.wake(), { capture: true, passive: true });
   win.requestAnimationFrame(() => win.performance.mark('tafu-first-frame'));
 
   // 4 and 5. The sky drop and greeting, or on a first launch the box.

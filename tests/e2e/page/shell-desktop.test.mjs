@@ -52,7 +52,7 @@ test('input region: the pet hit boxes, grown a little, sent only when they chang
     assert.equal(await s.pet('pet.isHovered'), false, 'the hover ends off the pet');
 
     await s.pet('(pet.x += 100, pet.headOffY = -90)');
-    await s.run(20);
+    await s.run(100); // the next frame of a pet standing still
     const moved = await regions(s);
     assert.ok(moved.length > before, 'a moved pet sends its new boxes');
     const now = moved.at(-1);

@@ -114,30 +114,37 @@ test("stored settings reach the engine, and the next save keeps the record's ord
   }
 });
 
-test('pacing: about 30 steps a second when calm, 15 asleep, 60 while hovered; a long gap steps 0.05 s', async () => {
+test('pacing: about 20 frames a second standing, 30 lying, 10 asleep, 60 while hovered; the steps keep time', async () => {
   const s = await openShell({ stored: { hasUnboxed: true, autoChat: false } });
   try {
     await s.run(7000); // the greeting has come and gone
-    const stepsIn = async (ms) => {
-      const before = await s.pet('pet.dts.length');
+    const framesIn = async (ms) => {
+      const [renders, steps] = await s.pet('[pet.renders, pet.dts.length]');
       await s.run(ms);
-      return (await s.pet('pet.dts.length')) - before;
+      const [renders2, steps2, dts] = await s.pet('[pet.renders, pet.dts.length, pet.dts.slice(-100)]');
+      const time = dts.slice(dts.length - (steps2 - steps)).reduce((a, b) => a + b, 0);
+      return { frames: renders2 - renders, time };
     };
-    const near = (n, want, what) =>
-      assert.ok(Math.abs(n - want) <= 2, `${what}: ${n} steps in a second, about ${want}`);
-    near(await stepsIn(1000), 31, 'calm');
+    const near = async (want, what) => {
+      const { frames, time } = await framesIn(1000);
+      assert.ok(Math.abs(frames - want) <= 2, `${what}: ${frames} frames in a second, about ${want}`);
+      assert.ok(Math.abs(time - 1) < 0.1, `${what}: the steps make up ${time} s in a second`);
+    };
+    await near(20.8, 'standing');
+    await s.pet("(pet.mode = 'lie')");
+    await near(31, 'lying');
     await s.pet("(pet.mode = 'sleep')");
-    near(await stepsIn(1000), 15.6, 'asleep');
+    await near(10.4, 'asleep');
     const head = await s.pet('pet.getHeadWorldPos()');
     await s.page.mouse.move(head.x, head.y);
     assert.equal(await s.pet('pet.isHovered'), true);
-    near(await stepsIn(1000), 62.5, 'hovered');
+    await near(62.5, 'hovered');
     await s.page.mouse.move(5, 5);
     await s.pet("(pet.mode = 'walk')");
 
     await s.page.clock.fastForward(5000);
-    await s.run(20);
-    const dts = await s.pet('pet.dts.slice(-2)');
+    await s.run(100);
+    const dts = await s.pet('pet.dts.slice(-3)');
     assert.ok(dts.includes(0.05), `the step after a 5 s gap is 0.05 s: ${dts}`);
   } finally {
     await s.close();

@@ -182,3 +182,30 @@ test('the cursor 15 units beside the eyes never crosses them', () => {
   });
   assert.equal(pet.crossEyeBlend, 0);
 });
+
+test('the face says when it is on its way: a blink due, a glance after the cursor, a new expression', () => {
+  const { pet } = petWith({ mouseX: 900, mouseY: 400 });
+  const settled = () => {
+    hold(pet, 1, (p) => (p.blinkTimer = 2));
+    return pet.faceMoving;
+  };
+  assert.equal(settled(), false, 'a settled face with no blink due');
+  pet.blinkTimer = 0.27;
+  pet.update(1 / 60);
+  assert.equal(pet.faceMoving, true, 'a blink due within the next frames');
+
+  const cases = [
+    ['the cursor jumps to the other side', (p) => ((p.mouseX = 300), (p.mouseY = 600))],
+    ['a smug look', (p) => p.setExpression('smug', 5)],
+    ['talking', (p) => (p.isTalking = true)],
+  ];
+  for (const [what, change] of cases) {
+    assert.equal(settled(), false, `settled before: ${what}`);
+    change(pet);
+    pet.blinkTimer = 2;
+    pet.update(1 / 60);
+    assert.equal(pet.faceMoving, true, `${what}: on its way`);
+  }
+  pet.isTalking = false;
+  assert.equal(settled(), false, 'settled again once the talk ends');
+});
