@@ -79,8 +79,9 @@ async function drawnIn(r, background) {
 const rectOf = (selector) =>
   host.evaluate(`return document.querySelector('${selector}').getBoundingClientRect().toJSON();`);
 
-// Changes beside the pet, made while the pet itself stands still: a web view that composited only
-// what the pet's canvas changed would miss them.
+// Changes beside the pet, made while the pet itself stands still: the web view composites only what
+// changed in a frame, and the pet's canvas changes in every one of them; what the page shows beside
+// it must neither be missed nor vanish at the pet's next frame.
 test('what the page shows beside the pet reaches the screen, and goes again', async () => {
   const [background] = await screenRect(2, 2, 1, 1);
   await host.evaluate('window.__pet.spontaneousTimer = 1e9; window.__pet.x = 900; return null;');
@@ -126,6 +127,33 @@ test('what the page shows beside the pet reaches the screen, and goes again', as
   await desktop.x('xdotool', 'mousemove', '3', '3');
   await sleep(800);
   assert.equal(await drawnIn(menu, background), 0, 'the closed menu leaves nothing behind');
+
+  // The dock, shown by hovering the head, and a panel opened from it by a real click: both stay on
+  // screen while the pet goes on breathing beside them, and the closed panel leaves nothing behind.
+  await desktop.x('xdotool', 'mousemove', String(Math.round(head.x)), String(Math.round(head.y)));
+  await waitFor(
+    () => host.evaluate("return document.getElementById('dock-bar').classList.contains('visible')"),
+    'the dock',
+  );
+  await sleep(800);
+  const dock = await rectOf('#dock-bar');
+  const dockShown = await drawnIn(dock, background);
+  assert.ok(dockShown > 0.3 * dock.width * dock.height, `the dock shows (${dockShown} pixels)`);
+  const button = await host.evaluate(`const r = document.getElementById('btn-settings').getBoundingClientRect();
+    return [Math.round(r.left + r.width / 2), Math.round(r.top + r.height / 2)];`);
+  await desktop.x('xdotool', 'mousemove', String(button[0]), String(button[1]), 'click', '1');
+  await waitFor(
+    () => host.evaluate("return !document.getElementById('panel-settings').classList.contains('hidden')"),
+    'the panel to open',
+  );
+  await desktop.x('xdotool', 'mousemove', '3', '3');
+  await sleep(1200);
+  const panel = await rectOf('#panel-settings');
+  const panelShown = await drawnIn(panel, background);
+  assert.ok(panelShown > 0.8 * panel.width * panel.height, `the panel shows (${panelShown} pixels)`);
+  await host.evaluate("document.querySelector('#panel-settings .panel-close').click(); return null;");
+  await sleep(800);
+  assert.equal(await drawnIn(panel, background), 0, 'the closed panel leaves nothing behind');
 
   // Ink sent far from the pet: its canvas grows over the window and shrinks back.
   await host.evaluate(`const pet = window.__pet; pet.triggerInkSplash();
