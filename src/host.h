@@ -1,5 +1,7 @@
 #pragma once
 // Everything the platform-neutral host logic works on, created once in main.
+#include <cstddef>
+
 #include "app_state.h"
 #include "platform/platform.h"
 #include "serial_worker.h"
@@ -7,13 +9,16 @@
 
 namespace tafu {
 
+inline constexpr std::size_t kMaxWaitingSecretCalls = 64;
+
 struct Host {
   AppState state;
   Platform& platform;
   SecretStore& secrets;
   Services& services;
-  // Secret calls may block on the keyring: they run here, in the order the page sent them.
-  SerialWorker secret_worker;
+  // Secret calls may block on the keyring: they run here, in the order the page sent them; a call
+  // finding kMaxWaitingSecretCalls already waiting is refused.
+  SerialWorker secret_worker{kMaxWaitingSecretCalls};
 
   Host(Platform& p, SecretStore& s, Services& sv) : platform(p), secrets(s), services(sv) {}
 };

@@ -1,6 +1,8 @@
 #pragma once
-// One background thread running jobs in the order they were queued. Joined on destruction.
+// One background thread running jobs in the order they were queued, at most `queue_limit` of them
+// waiting at a time. Joined on destruction.
 #include <condition_variable>
+#include <cstddef>
 #include <deque>
 #include <functional>
 #include <mutex>
@@ -10,7 +12,7 @@ namespace tafu {
 
 class SerialWorker {
  public:
-  SerialWorker() : thread_([this] { run(); }) {}
+  explicit SerialWorker(std::size_t queue_limit) : queue_limit_(queue_limit), thread_([this] { run(); }) {}
   ~SerialWorker() {
     {
       std::lock_guard lock(mutex_);
@@ -22,12 +24,15 @@ class SerialWorker {
   SerialWorker(const SerialWorker&) = delete;
   SerialWorker& operator=(const SerialWorker&) = delete;
 
-  void post(std::function<void()> job) {
+  // False, and the job is dropped, when `queue_limit` jobs are already waiting.
+  [[nodiscard]] bool post(std::function<void()> job) {
     {
       std::lock_guard lock(mutex_);
+      if (jobs_.size() >= queue_limit_) return false;
       jobs_.push_back(std::move(job));
     }
     wake_.notify_one();
+    return true;
   }
 
  private:
@@ -49,6 +54,7 @@ class SerialWorker {
   std::condition_variable wake_;
   std::deque<std::function<void()>> jobs_;
   bool stopping_ = false;
+  const std::size_t queue_limit_;
   std::thread thread_;  // last: starts after the members it uses exist
 };
 

@@ -179,15 +179,20 @@ void quit_app(Host& host, Args&, CommandReply& reply) {
   host.platform.quit(0);
 }
 
+std::string secret_calls_waiting_text(const char* command) {
+  return std::string(command) + " refused: too many calls are waiting";
+}
+
 void read_secret(Host& host, Args& args, CommandReply& reply) {
   auto name = args.string("name");
   if (!name) return reply.reject(args.error());
   if (!is_known_secret(*name)) return reply.reject(unknown_secret_text("read_secret", *name));
   auto settle = on_main(host.platform, std::move(reply));
-  host.secret_worker.post([&host, settle, name = *name] {
+  bool queued = host.secret_worker.post([&host, settle, name = *name] {
     auto value = host.secrets.read(name);
     value.ok() ? settle.resolve(std::move(value.value())) : settle.reject(value.error());
   });
+  if (!queued) settle.reject(secret_calls_waiting_text("read_secret"));
 }
 
 void write_secret(Host& host, Args& args, CommandReply& reply) {
@@ -198,10 +203,11 @@ void write_secret(Host& host, Args& args, CommandReply& reply) {
   if (auto refused = secret_value_refusal(*value))
     return reply.reject("invalid argument `value` for command write_secret: " + *refused);
   auto settle = on_main(host.platform, std::move(reply));
-  host.secret_worker.post([&host, settle, name = *name, value = std::move(*value)] {
+  bool queued = host.secret_worker.post([&host, settle, name = *name, value = std::move(*value)] {
     VoidResult done = value.empty() ? host.secrets.remove(name) : host.secrets.write(name, value);
     done.ok() ? settle.resolve(nullptr) : settle.reject(done.error());
   });
+  if (!queued) settle.reject(secret_calls_waiting_text("write_secret"));
 }
 
 // A small file in the user's autostart folder: answered at once with the folder's real state.

@@ -2,8 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <future>
+#include <memory>
 #include <thread>
+#include <vector>
 
 #include "fake_platform.h"
 
@@ -75,6 +79,47 @@ class CommandsTest : public ::testing::Test {
   RecordingServices services;
   Host host{platform, secrets, services};
 };
+
+TEST_F(CommandsTest, SecretCallsBeyondTheWaitingLimitAreRefusedAndTheRestAnswerLater) {
+  // The keyring hangs: the first call blocks the secret thread, the next ones wait in its queue.
+  std::promise<void> release;
+  secrets.hold = release.get_future().share();
+  std::vector<std::shared_ptr<Outcome>> outcomes;
+  for (std::size_t i = 0; i < kMaxWaitingSecretCalls + 20; ++i) {
+    auto outcome = std::make_shared<Outcome>();
+    const bool reading = i % 2 == 0;
+    dispatch_command(
+        host, reading ? "read_secret" : "write_secret",
+        reading ? Json{{"name", "aiApiKey"}} : Json{{"name", "aiApiKey"}, {"value", "k" + std::to_string(i)}},
+        {[outcome](Json v) {
+           *outcome = {true, true, std::move(v), ""};
+         },
+         [outcome](std::string e) {
+           *outcome = {true, false, nullptr, std::move(e)};
+         }});
+    outcomes.push_back(outcome);
+  }
+  for (int i = 0; i < 20; ++i) platform.drain();
+  std::size_t refused = 0;
+  for (std::size_t i = 0; i < outcomes.size(); ++i) {
+    if (!outcomes[i]->settled) continue;
+    ++refused;
+    EXPECT_FALSE(outcomes[i]->resolved);
+    EXPECT_EQ(outcomes[i]->error,
+              std::string(i % 2 == 0 ? "read_secret" : "write_secret") + " refused: too many calls are waiting");
+  }
+  // One call may already be running off the queue when the others arrive.
+  EXPECT_GE(refused, 19u);
+  EXPECT_LE(refused, 20u);
+
+  release.set_value();
+  for (int i = 0; i < 400 && std::any_of(outcomes.begin(), outcomes.end(), [](auto& o) { return !o->settled; }); ++i) {
+    if (platform.drain() == 0) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  std::size_t answered = 0;
+  for (auto& o : outcomes) answered += o->settled && o->resolved;
+  EXPECT_EQ(answered + refused, outcomes.size()) << "every call waiting was answered once the keyring came back";
+}
 
 TEST_F(CommandsTest, RejectsBadArgumentsNamingArgumentAndCommand) {
   struct Case {

@@ -1,6 +1,7 @@
 #pragma once
 // A desktop in memory: records what the host logic asks of the window and runs posted work on demand.
 #include <deque>
+#include <future>
 #include <map>
 #include <mutex>
 
@@ -78,11 +79,13 @@ class FakePlatform : public Platform {
 class FakeSecretStore : public SecretStore {
  public:
   Result<std::string> read(const std::string& name) override {
+    if (hold.valid()) hold.wait();
     std::lock_guard lock(mutex);
     auto it = values.find(name);
     return it == values.end() ? std::string() : it->second;
   }
   VoidResult write(const std::string& name, const std::string& value) override {
+    if (hold.valid()) hold.wait();
     std::lock_guard lock(mutex);
     if (refuse_writes) return Error{"the keyring is locked"};
     values[name] = value;
@@ -96,6 +99,7 @@ class FakeSecretStore : public SecretStore {
   std::mutex mutex;
   std::map<std::string, std::string> values;
   bool refuse_writes = false;
+  std::shared_future<void> hold;  // when set, every read and write waits for it (a keyring that hangs)
 };
 
 }  // namespace tafu::testing
