@@ -84,7 +84,8 @@ class Fetch {
         account_(account),
         limits_(limits),
         authorization_(basic_authorization(account.user, account.pass)),
-        origin_(origin_of(account.base + "/")) {}
+        origin_(origin_of(account.base + "/")),
+        deadline_(std::chrono::steady_clock::now() + limits.max_total) {}
 
   bool refused() const { return refused_; }
 
@@ -101,6 +102,9 @@ class Fetch {
     exchange.body = body;
     exchange.timeout = kCaldavTimeout;
     exchange.max_body = limits_.max_answer;
+    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline_ - std::chrono::steady_clock::now());
+    if (left.count() <= 0) return "";
+    exchange.total_timeout = left;
     ++requests_;
     HttpResponse response = transport_.exchange(exchange);
     if (response.status == 401 || response.status == 403) {
@@ -151,6 +155,7 @@ class Fetch {
   int requests_ = 0;
   std::string authorization_;
   std::optional<std::string> origin_;
+  std::chrono::steady_clock::time_point deadline_;
   bool refused_ = false;
 };
 

@@ -18,6 +18,9 @@ struct CaldavLimits {
   size_t max_output = 16 * 1024 * 1024;  // bytes of all answers handed to the page
   size_t max_calendars = 50;
   int max_requests = 200;
+  // The whole sync, every request included: a server that answers slowly cannot hold the one
+  // calendar worker for long. A request starts only while time is left, and gets only what is left.
+  std::chrono::milliseconds max_total{120000};
 };
 
 struct CaldavAccount {

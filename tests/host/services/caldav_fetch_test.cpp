@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <map>
 #include <set>
+#include <thread>
+#include <vector>
 
 #include "fake_transport.h"
 
@@ -318,6 +321,30 @@ TEST(CaldavFetch, AHostileListingIsTakenOnlyUpToItsLimits) {
   FakeTransport counted(std::ref(server));
   fetch_caldav(counted, {kBase, "alice", "pw"}, kNow, few);
   EXPECT_EQ(counted.seen().size(), 7u);
+}
+
+TEST(CaldavFetch, TheWholeSyncEndsAtItsTimeLimitAndEachRequestGetsOnlyWhatIsLeft) {
+  Server server = server_with_calendars(20);
+  // A server that takes 40 ms for every answer.
+  FakeTransport slow([&server](const HttpExchange& e) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(40));
+    return server(e);
+  });
+  CaldavLimits limits;
+  limits.max_total = std::chrono::milliseconds(200);
+  auto start = std::chrono::steady_clock::now();
+  fetch_caldav(slow, {kBase, "alice", "pw"}, kNow, limits);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(200 + 40 + 100))
+      << "no request starts after the limit";
+  std::vector<HttpExchange> seen = slow.seen();
+  EXPECT_GE(seen.size(), 2u);
+  EXPECT_LE(seen.size(), 6u) << "20 calendars would take over 20 requests";
+  for (size_t i = 0; i < seen.size(); ++i) {
+    EXPECT_GT(seen[i].total_timeout.count(), 0) << i;
+    EXPECT_LE(seen[i].total_timeout.count(), 200) << i;
+    if (i > 0) EXPECT_LT(seen[i].total_timeout, seen[i - 1].total_timeout) << "each gets only what is left";
+  }
+  EXPECT_EQ(CaldavLimits{}.max_total, std::chrono::milliseconds(120000));
 }
 
 TEST(CaldavFetch, AnswersAreBoundedOneByOneAndAllTogether) {
