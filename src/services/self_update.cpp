@@ -103,6 +103,7 @@ VoidResult perform_update(HttpTransport& transport, ProcessRunner& runner, const
   // The signature first: without one of ours, naming a newer version, nothing is downloaded.
   HttpExchange get_signature{url + ".minisig", "GET", {}, std::nullopt, kDownloadTimeout, true, nullptr};
   get_signature.max_body = kMaxSignatureSize;
+  get_signature.total_timeout = kSignatureTotalTimeout;
   get_signature.https_only = https_only;
   std::string signature;
   get_signature.body_sink = [&](std::string_view piece) {
@@ -123,6 +124,7 @@ VoidResult perform_update(HttpTransport& transport, ProcessRunner& runner, const
   if (auto made = staging.create(settings.temp_root); !made.ok()) return made;
   HttpExchange get_installer{url, "GET", {}, std::nullopt, kDownloadTimeout, true, nullptr};
   get_installer.max_body = settings.max_installer;
+  get_installer.total_timeout = kInstallerTotalTimeout;
   get_installer.https_only = https_only;
   // Hashed as it is written: the file is never read back nor held whole.
   get_installer.body_sink = [&](std::string_view piece) {

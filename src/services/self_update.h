@@ -12,6 +12,10 @@
 namespace tafu {
 
 inline constexpr std::chrono::milliseconds kDownloadTimeout{30000};
+// Limits for each download as a whole, besides the silence limit above: a server that trickles
+// bytes cannot hold the update worker for ever.
+inline constexpr std::chrono::milliseconds kSignatureTotalTimeout{60000};
+inline constexpr std::chrono::milliseconds kInstallerTotalTimeout{30 * 60 * 1000};
 inline constexpr const char* kInstallerName = "tafu-update-setup.exe";
 
 struct UpdateSettings {

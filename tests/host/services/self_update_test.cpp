@@ -81,7 +81,11 @@ TEST_F(SelfUpdateTest, StartsExactlyTheVerifiedFileWithSilentSwitch) {
   EXPECT_EQ(runner.started_content, installer);
   EXPECT_EQ(runner.dir_mode, 0700u) << "the download folder is private";
   EXPECT_EQ(runner.file_mode, 0700u);
-  for (const auto& e : transport.seen()) EXPECT_EQ(e.timeout, std::chrono::milliseconds(30000));
+  std::vector<HttpExchange> seen = transport.seen();
+  ASSERT_EQ(seen.size(), 2u);
+  for (const auto& e : seen) EXPECT_EQ(e.timeout, std::chrono::milliseconds(30000)) << "silence limit: " << e.url;
+  EXPECT_EQ(seen[0].total_timeout, std::chrono::minutes(1)) << "the signature as a whole";
+  EXPECT_EQ(seen[1].total_timeout, std::chrono::minutes(30)) << "the installer as a whole";
 }
 
 TEST_F(SelfUpdateTest, FailuresStartNothingAndLeaveNothing) {
