@@ -106,9 +106,9 @@ export class FrameLoop {
     this.timerDone();
   }
 
-  // Asks for the frame due in `wait` seconds. Each display frame asked for costs the web view a
-  // rendering update even when the loop skips it, so a wait longer than a display frame or two is
-  // slept on a timer that ends just before the frame is due.
+  // Asks for the frame due in `wait` seconds. A display frame asked for and then skipped still runs
+  // a rendering update in the web view (too small to measure, but all day long), so a wait longer
+  // than a display frame or two is slept on a timer that ends just before the frame is due.
   next(wait) {
     if (wait > WAIT_ON_TIMER) this.timer = this.setTimer(this.timerDone, (wait - TIMER_EARLY) * 1000);
     else this.raf(this.frame);

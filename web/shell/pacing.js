@@ -10,25 +10,13 @@ export const MIN_INTERVAL_STILL = 0.048;
 export const MIN_INTERVAL_CALM = 0.032;
 export const MIN_INTERVAL_SLEEPING = 0.096;
 export const STEP_LIMIT = 0.05;
+/** How long after a foreground-window report the loop keeps full rate (ms). */
+export const ACTIVE_WINDOW_HOLD_MS = 400;
 /**
  * A gap up to this long (s) is made up in steps of at most STEP_LIMIT, so the pet's time keeps pace
  * at the slower rates; a longer one (the machine slept, the page was hidden) counts as one step.
  */
 export const CATCH_UP_LIMIT = 0.25;
-
-/** The steps (count and length) that make up a gap of `rawDt` seconds between processed frames. */
-export function stepsFor(rawDt, out) {
-  if (!(rawDt > 0) || rawDt > CATCH_UP_LIMIT) {
-    out.count = 1;
-    out.dt = rawDt > 0 ? Math.min(STEP_LIMIT, rawDt) : 0;
-    return out;
-  }
-  out.count = Math.ceil(rawDt / STEP_LIMIT - 1e-9);
-  out.dt = rawDt / out.count;
-  return out;
-}
-/** How long after a foreground-window report the loop keeps full rate (ms). */
-export const ACTIVE_WINDOW_HOLD_MS = 400;
 
 const inTransition = (blend) => blend > 0.01 && blend < 0.99;
 
@@ -69,4 +57,16 @@ export function minFrameInterval(pet, active) {
   const mode = pet.mode;
   if (mode === 'sleep') return MIN_INTERVAL_SLEEPING;
   return mode === 'walk' || mode === 'box' ? MIN_INTERVAL_STILL : MIN_INTERVAL_CALM;
+}
+
+/** The steps (count and length) that make up a gap of `rawDt` seconds between processed frames. */
+export function stepsFor(rawDt, out) {
+  if (!(rawDt > 0) || rawDt > CATCH_UP_LIMIT) {
+    out.count = 1;
+    out.dt = rawDt > 0 ? Math.min(STEP_LIMIT, rawDt) : 0;
+    return out;
+  }
+  out.count = Math.ceil(rawDt / STEP_LIMIT - 1e-9);
+  out.dt = rawDt / out.count;
+  return out;
 }

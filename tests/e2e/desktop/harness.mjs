@@ -262,6 +262,13 @@ export async function startHost(desktop, { env = {}, waitForPage = true, binary 
 }
 
 /** The id of the client window titled exactly `name`, once it has appeared. */
+/** A real click (xdotool) at the centre of the page element with this id. */
+export async function clickElement(desktop, host, id) {
+  const [x, y] = await host.evaluate(`const r = document.getElementById('${id}').getBoundingClientRect();
+    return [Math.round(r.left + r.width / 2), Math.round(r.top + r.height / 2)];`);
+  await desktop.x('xdotool', 'mousemove', String(x), String(y), 'click', '1');
+}
+
 export function windowNamed(desktop, name) {
   return waitFor(async () => (await desktop.x('xdotool', 'search', '--name', `^${name}$`)).trim(), `window ${name}`);
 }

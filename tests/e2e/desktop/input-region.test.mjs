@@ -8,7 +8,7 @@ import { execFile, spawn } from 'node:child_process';
 import { dirname, join } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { promisify } from 'node:util';
-import { KEEP_PET_SCRIPT, startDesktop, startHost, sleep, waitFor } from './harness.mjs';
+import { KEEP_PET_SCRIPT, clickElement, sleep, startDesktop, startHost, waitFor } from './harness.mjs';
 import { getTodayStr } from '../../../web/assistant/dates.js';
 import { GROW, SLACK } from '../../../web/shell/input-region.js';
 
@@ -183,9 +183,7 @@ test('the dock, a panel and the context menu', async () => {
   await assertShapeFits('dock shown');
 
   // A real click on the dock's settings button opens the panel.
-  const button = await host.evaluate(`const r = document.getElementById('btn-settings').getBoundingClientRect();
-    return [Math.round(r.left + r.width / 2), Math.round(r.top + r.height / 2)];`);
-  await desktop.x('xdotool', 'mousemove', String(button[0]), String(button[1]), 'click', '1');
+  await clickElement(desktop, host, 'btn-settings');
   await waitFor(
     () => host.evaluate("return !document.getElementById('panel-settings').classList.contains('hidden')"),
     'the panel',

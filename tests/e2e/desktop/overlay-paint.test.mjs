@@ -3,7 +3,7 @@
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { getTodayStr } from '../../../web/assistant/dates.js';
-import { KEEP_PET_SCRIPT, startDesktop, startHost, waitFor, sleep } from './harness.mjs';
+import { KEEP_PET_SCRIPT, clickElement, sleep, startDesktop, startHost, waitFor } from './harness.mjs';
 
 let desktop;
 let host;
@@ -139,9 +139,7 @@ test('what the page shows beside the pet reaches the screen, and goes again', as
   const dock = await rectOf('#dock-bar');
   const dockShown = await drawnIn(dock, background);
   assert.ok(dockShown > 0.3 * dock.width * dock.height, `the dock shows (${dockShown} pixels)`);
-  const button = await host.evaluate(`const r = document.getElementById('btn-settings').getBoundingClientRect();
-    return [Math.round(r.left + r.width / 2), Math.round(r.top + r.height / 2)];`);
-  await desktop.x('xdotool', 'mousemove', String(button[0]), String(button[1]), 'click', '1');
+  await clickElement(desktop, host, 'btn-settings');
   await waitFor(
     () => host.evaluate("return !document.getElementById('panel-settings').classList.contains('hidden')"),
     'the panel to open',

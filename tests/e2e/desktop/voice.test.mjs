@@ -9,7 +9,7 @@ import { mkdtempSync, readFileSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { promisify } from 'node:util';
-import { KEEP_PET_SCRIPT, startDesktop, startHost, sleep, waitFor } from './harness.mjs';
+import { KEEP_PET_SCRIPT, clickElement, sleep, startDesktop, startHost, waitFor } from './harness.mjs';
 import { getTodayStr } from '../../../web/assistant/dates.js';
 import { startScriptedServer, chatCompletion } from '../../support/scripted-server.mjs';
 import { HEARING_WAIT_MS } from '../../../web/assistant/voice-recorder.js';
@@ -180,9 +180,7 @@ async function pressVoiceButton() {
     'the dock',
   );
   await sleep(200);
-  const button = await host.evaluate(`const r = document.getElementById('btn-dock-voice').getBoundingClientRect();
-    return [Math.round(r.left + r.width / 2), Math.round(r.top + r.height / 2)];`);
-  await desktop.x('xdotool', 'mousemove', String(button[0]), String(button[1]), 'click', '1');
+  await clickElement(desktop, host, 'btn-dock-voice');
   // Away again, so the dock hides and nothing hovers the pet meanwhile.
   await desktop.x('xdotool', 'mousemove', '40', '40');
 }
