@@ -1,11 +1,13 @@
 // What the overlay costs at rest, against a bare reference overlay in the same run.
 //   node bench/overlay-cost.mjs [--rounds 3] [--seconds 20] [--host-env NAME=VALUE ...] [--only calm,reference]
+//                               [--screen 1280x800]
 // (run inside tests/e2e/desktop/run-session.sh for a keyring)
 // Each subject gets a fresh virtual desktop (Xvfb + openbox + xcompmgr) and the real test host. The
 // reference is the same host and window with a page of one full-window canvas that clears and draws
-// a small shape 30 times a second. The pet runs calm (standing, no spontaneous poses), asleep, and
-// walking; each also with the canvas covering the whole window ("full canvas", the former renderer)
-// for comparison. Measured: processor time of the host's process tree + the X server + the
+// a small shape 30 times a second; "tiny canvas" draws the same 30 times a second into a 12 px
+// canvas placed by a transform, the least a page that draws at all pays. The pet runs calm
+// (standing, no spontaneous poses), asleep, and walking; each also with the canvas covering the whole
+// window ("full canvas", the former renderer) for comparison. --screen sets the desktop's size. Measured: processor time of the host's process tree + the X server + the
 // compositor over the sample, and the proportional set size (PSS) of the host's process tree at the
 // end. Subjects are interleaved over the rounds; the figures are medians and ratios to the reference.
 import { readFileSync, readdirSync } from 'node:fs';
@@ -27,16 +29,26 @@ process.argv.forEach((a, i) => {
 });
 const only = process.argv.includes('--only') ? process.argv[process.argv.indexOf('--only') + 1].split(',') : null;
 const SECONDS = arg('seconds', 20);
+const screenArg = process.argv.includes('--screen') ? process.argv[process.argv.indexOf('--screen') + 1] : '1280x800';
+const [SCREEN_WIDTH, SCREEN_HEIGHT] = screenArg.split('x').map(Number);
+// GTK 3 paints an X window through a pixmap of its size made for each frame. Xvfb keeps pixmaps in
+// its own heap, and whether freeing one gives the pages back to the system depends on where the heap
+// stands: from one fresh Xvfb to the next, the same page cost the X server 6 % or 65 % of a core.
+// Fixed allocator thresholds keep every desktop in the first state, as a real X server, with its
+// pixmaps in video memory, would be.
+const X_SERVER_ENV = { MALLOC_TRIM_THRESHOLD_: '536870912', MALLOC_MMAP_THRESHOLD_: '536870912' };
 const TICK = 100; // clock ticks per second of /proc/<pid>/stat on Linux
 const median = (xs) => [...xs].sort((a, b) => a - b)[Math.floor(xs.length / 2)];
 
 // The reference page: the app page stops loading at once and gets one full-window canvas instead.
-const REFERENCE = `
+// With a size, the canvas is that big and placed by a transform where the shape is: what any page
+// that draws near the pet pays for a frame of this window, however little it draws.
+const referencePage = ({ size = 0 } = {}) => `
   if (location.protocol === 'tafu:') {
     window.stop();
     const build = () => {
       document.documentElement.innerHTML = '<body style="margin:0;background:transparent;overflow:hidden">' +
-        '<canvas id="ref" style="position:fixed;inset:0;width:100%;height:100%"></canvas></body>';
+        '<canvas id="ref" style="position:fixed;left:0;top:0"></canvas></body>';
       const canvas = document.getElementById('ref');
       const ctx = canvas.getContext('2d');
       let last = 0;
@@ -44,12 +56,16 @@ const REFERENCE = `
         requestAnimationFrame(frame);
         if (now - last < 32) return;
         last = now;
-        if (canvas.width !== innerWidth) canvas.width = innerWidth;
-        if (canvas.height !== innerHeight) canvas.height = innerHeight;
-        ctx.clearRect(0, 0, canvas.width, canvas.height);
+        const w = ${size} || innerWidth, h = ${size} || innerHeight;
+        if (canvas.width !== w) { canvas.width = w; canvas.style.width = w + 'px'; }
+        if (canvas.height !== h) { canvas.height = h; canvas.style.height = h + 'px'; }
+        const cx = innerWidth / 2, cy = innerHeight - 110;
+        const ox = ${size} ? Math.round(cx - w / 2) : 0, oy = ${size} ? Math.round(cy - h / 2) : 0;
+        canvas.style.transform = 'translate(' + ox + 'px,' + oy + 'px)';
+        ctx.clearRect(0, 0, w, h);
         ctx.fillStyle = '#E25A2B';
         ctx.beginPath();
-        ctx.arc(innerWidth / 2, innerHeight - 110, 50 + 2 * Math.sin(now / 600), 0, 2 * Math.PI);
+        ctx.arc(cx - ox, cy - oy, 50 + 2 * Math.sin(now / 600), 0, 2 * Math.PI);
         ctx.fill();
       };
       requestAnimationFrame(frame);
@@ -57,6 +73,10 @@ const REFERENCE = `
     };
     setTimeout(build, 0);
   }`;
+const REFERENCES = {
+  reference: referencePage(),
+  'tiny canvas': referencePage({ size: 12 }),
+};
 
 // After landing and the greeting: each pet state, held for the sample.
 const STATES = {
@@ -70,7 +90,7 @@ const FULL_CANVAS = `pet.fitCanvas = false; pet.canvasPlace = null;
   pet.canvas.style.width = ''; pet.canvas.style.height = ''; pet.canvas.style.transform = '';`;
 
 const subjects = [
-  { name: 'reference' },
+  ...Object.keys(REFERENCES).map((name) => ({ name, reference: REFERENCES[name] })),
   ...Object.keys(STATES).flatMap((state) => [
     { name: state, state },
     { name: `${state} (full canvas)`, state, full: true },
@@ -112,20 +132,24 @@ const pss = (pid) => {
 };
 
 async function measure(subject) {
-  const desktop = await startDesktop();
+  const desktop = await startDesktop({ width: SCREEN_WIDTH, height: SCREEN_HEIGHT, serverEnv: X_SERVER_ENV });
   // The pointer rests in a corner: the pet drops through the centre of the screen, where Xvfb
   // puts it, and would stay hovered (at full frame rate) under a pointer that never moves.
   await desktop.x('xdotool', 'mousemove', '3', '3');
   const host = await startHost(desktop, { env: hostEnv });
   try {
-    await host.addStartScript(subject.state ? KEEP_PET_SCRIPT : REFERENCE);
+    await host.addStartScript(subject.state ? KEEP_PET_SCRIPT : subject.reference);
     await host.evaluate(`
       localStorage.setItem('tafu_pet_state_v3', JSON.stringify({ hasUnboxed: true, fortuneLastDate: '${getTodayStr()}', patrolMode: 'stay', autoChat: false }));
       location.reload();`);
     await sleep(500);
     if (subject.state) {
       await waitFor(
-        () => host.evaluate('return !!window.__pet && !window.__pet.isAirborne && window.__pet.y > 600', 2000),
+        () =>
+          host.evaluate(
+            `return !!window.__pet && !window.__pet.isAirborne && window.__pet.y > ${SCREEN_HEIGHT - 200}`,
+            2000,
+          ),
         'the pet to land',
         30000,
       );

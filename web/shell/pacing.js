@@ -1,12 +1,15 @@
 // Frame pacing: the overlay stays on screen all day, so the loop runs at full rate only while
-// something moves. A pet standing still (or in its box) breathes at a third of the rate, other calm
+// something moves. A pet standing still (or in its box) breathes at a quarter of the rate, other calm
 // postures at half, and a sleeping pet at a sixth: between two drawn frames a standing pet's outline
-// then moves about a quarter of a pixel and a sleeping one's about half (bench/frame-steps.mjs), too
-// little to show as a step. A face on its way somewhere (a blink, the pupils after the cursor, a new
-// expression) takes full rate until it is there.
+// then moves about 0.3 px (0.4 at most) and a sleeping one's about half a pixel
+// (bench/frame-steps.mjs), too little to show as a step. Each drawn frame costs the web view about as
+// much as a frame of the whole window, however little changed (bench/overlay-cost.mjs), so the rate
+// is the cost. A face on its way somewhere (a blink, the pupils after the cursor, a new expression)
+// takes full rate until it is there.
 
 export const MIN_INTERVAL_ACTIVE = 0.0155;
-export const MIN_INTERVAL_STILL = 0.048;
+/** Four display frames at 60 Hz, with room for a late one: 15 frames a second. */
+export const MIN_INTERVAL_STILL = 0.063;
 export const MIN_INTERVAL_CALM = 0.032;
 export const MIN_INTERVAL_SLEEPING = 0.096;
 export const STEP_LIMIT = 0.05;

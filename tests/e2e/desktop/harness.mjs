@@ -44,12 +44,20 @@ export async function waitFor(check, what, ms = 10000) {
 
 /**
  * Starts a virtual desktop. `compositor: false` leaves the compositor out; `background` paints the
- * root window so that screenshots can tell the desktop from the pet.
+ * root window so that screenshots can tell the desktop from the pet; `serverEnv` is added to the X
+ * server's environment.
  */
-export async function startDesktop({ width = 1280, height = 800, compositor = true, background = '#336699' } = {}) {
+export async function startDesktop({
+  width = 1280,
+  height = 800,
+  compositor = true,
+  background = '#336699',
+  serverEnv = {},
+} = {}) {
   // Xvfb picks a free display itself and names it on stdout, so parallel runs never collide.
   const xvfb = spawn('Xvfb', ['-displayfd', '1', '-screen', '0', `${width}x${height}x24`, '-nolisten', 'tcp'], {
     stdio: ['ignore', 'pipe', 'ignore'],
+    env: { ...process.env, ...serverEnv },
   });
   const children = [xvfb];
   const stopAll = async () => {

@@ -114,7 +114,7 @@ test("stored settings reach the engine, and the next save keeps the record's ord
   }
 });
 
-test('pacing: about 20 frames a second standing, 30 lying, 10 asleep, 60 while hovered; the steps keep time', async () => {
+test('pacing: about 15 frames a second standing, 30 lying, 10 asleep, 60 while hovered; the steps keep time', async () => {
   const s = await openShell({ stored: { hasUnboxed: true, autoChat: false } });
   try {
     await s.run(7000); // the greeting has come and gone
@@ -130,7 +130,7 @@ test('pacing: about 20 frames a second standing, 30 lying, 10 asleep, 60 while h
       assert.ok(Math.abs(frames - want) <= 2, `${what}: ${frames} frames in a second, about ${want}`);
       assert.ok(Math.abs(time - 1) < 0.1, `${what}: the steps make up ${time} s in a second`);
     };
-    await near(20.8, 'standing');
+    await near(15.6, 'standing');
     await s.pet("(pet.mode = 'lie')");
     await near(31, 'lying');
     await s.pet("(pet.mode = 'sleep')");

@@ -67,8 +67,8 @@ test('a foreground-window report keeps full rate for 0.4 s', () => {
 test('minimum intervals: active, standing still, other calm postures, sleeping', () => {
   const cases = [
     // [name, fields, active, interval]
-    ['standing', {}, false, 0.048],
-    ['in its box', { mode: 'box' }, false, 0.048],
+    ['standing', {}, false, 0.063],
+    ['in its box', { mode: 'box' }, false, 0.063],
     ['lying', { mode: 'lie' }, false, 0.032],
     ['typing', { mode: 'typing' }, false, 0.032],
     ['asleep', { mode: 'sleep' }, false, 0.096],
@@ -111,7 +111,7 @@ function runLoop(pet, { frameMs = 1000 / 60, ms = 1000, start = 0 } = {}) {
   return { loop, asked, timers };
 }
 
-test('the loop draws about 60, 30, 20 and 10 times a second on a 60 Hz display, and its steps keep time', () => {
+test('the loop draws about 60, 30, 15 and 10 times a second on a 60 Hz display, and its steps keep time', () => {
   const pace = (extra) => {
     let time = 0;
     let drawn = 0;
@@ -127,7 +127,7 @@ test('the loop draws about 60, 30, 20 and 10 times a second on a 60 Hz display, 
   };
   assert.deepEqual(pace({ isHovered: true }), { drawn: 60, time: 1 });
   assert.deepEqual(pace({ mode: 'lie' }), { drawn: 30, time: 1 });
-  assert.deepEqual(pace({}), { drawn: 20, time: 1 });
+  assert.deepEqual(pace({}), { drawn: 15, time: 1 });
   assert.deepEqual(
     pace({ mode: 'sleep' }),
     { drawn: 10, time: 1 },
