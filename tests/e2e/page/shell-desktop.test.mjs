@@ -119,7 +119,7 @@ test('a dragged pet, the jump-rope game and files dragged over the window take t
       await s.run(50);
       assert.deepEqual(await region(s), WHOLE, name);
       await s.pet(off);
-      await s.run(50);
+      await s.run(100); // the next frame of a pet standing still, drawn 15 times a second
       assert.equal(covers(await region(s), 30, 30), false, `${name}: given back afterwards`);
     }
   } finally {
