@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <string_view>
 
 #include "app_identity.h"
@@ -13,6 +14,21 @@
 namespace tafu {
 
 namespace {
+
+// Whether the machine has a GPU the web process could draw with: a DRM render node.
+bool has_render_node() {
+  std::error_code error;
+  for (const auto& entry : std::filesystem::directory_iterator("/dev/dri", error))
+    if (entry.path().filename().string().starts_with("renderD")) return true;
+  return false;
+}
+
+// Without a GPU the web process's "GPU" painting of layers and canvases runs on Mesa's software
+// rasterizer; Skia painting on the processor instead costs no more and holds about 20 MiB less
+// (bench/overlay-cost.mjs). A choice already made in the environment stands.
+void paint_on_the_processor_without_a_gpu() {
+  if (!has_render_node()) g_setenv("WEBKIT_SKIA_ENABLE_CPU_RENDERING", "1", FALSE);
+}
 
 void serve_page_request(WebKitURISchemeRequest* request, gpointer) {
   const char* uri = webkit_uri_scheme_request_get_uri(request);
@@ -141,6 +157,7 @@ std::string profile_directory() {
 }
 
 WebKitWebView* create_web_view(LinuxPlatform& platform) {
+  paint_on_the_processor_without_a_gpu();  // before the web process starts
   std::string profile = profile_directory();
   char* cache = g_build_filename(g_get_user_cache_dir(), kAppId, nullptr);
   WebKitWebsiteDataManager* data =

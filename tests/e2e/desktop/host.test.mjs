@@ -3,7 +3,7 @@
 import { test, describe, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { spawn } from 'node:child_process';
-import { readdirSync, readFileSync } from 'node:fs';
+import { existsSync, readdirSync, readFileSync } from 'node:fs';
 import {
   startDesktop,
   startHost,
@@ -280,7 +280,7 @@ describe('saved state', () => {
   });
 });
 
-describe('a page process that ends unasked', () => {
+describe('the page process', () => {
   let desktop, host, overlay, below;
   before(async () => {
     desktop = await startDesktop({ width: 1280, height: 800 });
@@ -313,7 +313,18 @@ describe('a page process that ends unasked', () => {
     await waitFor(async () => (await windowUnderCursor(desktop, 200, 200)) === overlay, 'the overlay to take input');
   };
 
-  test('the page comes back with its saved state; one that keeps ending stays down and lets clicks through', async () => {
+  test('paints on the processor where the machine has no GPU', async () => {
+    const pid = await waitFor(pageProcess, 'the page process');
+    const environment = readFileSync(`/proc/${pid}/environ`, 'utf8').split('\0');
+    const gpu = existsSync('/dev/dri') && readdirSync('/dev/dri').some((name) => name.startsWith('renderD'));
+    assert.equal(
+      environment.includes('WEBKIT_SKIA_ENABLE_CPU_RENDERING=1'),
+      !gpu,
+      gpu ? 'a machine with a GPU keeps the web view its own choice' : 'no GPU: Skia paints on the processor',
+    );
+  });
+
+  test('ending unasked, it comes back with its saved state; one that keeps ending stays down and lets clicks through', async () => {
     await host.evaluate("localStorage.setItem('tafu_test_probe', 'kept'); return null;");
     for (let crash = 1; crash <= 3; crash++) {
       await takeWholeWindow();
