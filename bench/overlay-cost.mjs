@@ -7,17 +7,19 @@
 // a small shape 30 times a second; "tiny canvas" draws the same 30 times a second into a 12 px
 // canvas placed by a transform, the least a page that draws at all pays. The pet runs calm
 // (standing, no spontaneous poses), asleep, and walking; each also with the canvas covering the whole
-// window ("full canvas", the former renderer) for comparison. --screen sets the desktop's size. Measured: processor time of the host's process tree + the X server + the
-// compositor over the sample, and the proportional set size (PSS) of the host's process tree at the
-// end. Subjects are interleaved over the rounds; the figures are medians and ratios to the reference.
+// window ("full canvas", the former renderer) for comparison. --screen sets the desktop's size.
+// Measured: processor time of the host's process tree + the X server + the compositor over the
+// sample, and the proportional set size (PSS) of the host's process tree at the end. Subjects are
+// interleaved over the rounds; the figures are medians and ratios to the reference.
 import { readFileSync, readdirSync } from 'node:fs';
 import { KEEP_PET_SCRIPT, startDesktop, startHost, sleep, waitFor } from '../tests/e2e/desktop/harness.mjs';
 import { getTodayStr } from '../web/assistant/dates.js';
 
-const arg = (name, fallback) => {
+const option = (name) => {
   const i = process.argv.indexOf(`--${name}`);
-  return i > 0 ? Number(process.argv[i + 1]) : fallback;
+  return i > 0 ? process.argv[i + 1] : undefined;
 };
+const arg = (name, fallback) => (option(name) === undefined ? fallback : Number(option(name)));
 const ROUNDS = arg('rounds', 3);
 // Environment for every host (to try the web view's switches), and a choice of subjects.
 const hostEnv = {};
@@ -27,10 +29,9 @@ process.argv.forEach((a, i) => {
     hostEnv[k] = v.join('=');
   }
 });
-const only = process.argv.includes('--only') ? process.argv[process.argv.indexOf('--only') + 1].split(',') : null;
+const only = option('only')?.split(',') ?? null;
 const SECONDS = arg('seconds', 20);
-const screenArg = process.argv.includes('--screen') ? process.argv[process.argv.indexOf('--screen') + 1] : '1280x800';
-const [SCREEN_WIDTH, SCREEN_HEIGHT] = screenArg.split('x').map(Number);
+const [SCREEN_WIDTH, SCREEN_HEIGHT] = (option('screen') ?? '1280x800').split('x').map(Number);
 // GTK 3 paints an X window through a pixmap of its size made for each frame. Xvfb keeps pixmaps in
 // its own heap, and whether freeing one gives the pages back to the system depends on where the heap
 // stands: from one fresh Xvfb to the next, the same page cost the X server 6 % or 65 % of a core.

@@ -269,7 +269,6 @@ export async function startHost(desktop, { env = {}, waitForPage = true, binary 
   return host;
 }
 
-/** The id of the client window titled exactly `name`, once it has appeared. */
 /** A real click (xdotool) at the centre of the page element with this id. */
 export async function clickElement(desktop, host, id) {
   const [x, y] = await host.evaluate(`const r = document.getElementById('${id}').getBoundingClientRect();
@@ -277,6 +276,7 @@ export async function clickElement(desktop, host, id) {
   await desktop.x('xdotool', 'mousemove', String(x), String(y), 'click', '1');
 }
 
+/** The id of the client window titled exactly `name`, once it has appeared. */
 export function windowNamed(desktop, name) {
   return waitFor(async () => (await desktop.x('xdotool', 'search', '--name', `^${name}$`)).trim(), `window ${name}`);
 }
