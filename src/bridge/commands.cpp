@@ -57,19 +57,33 @@ class Args {
       if (!item.is_array() || item.size() != 4) return fail(name, kind.c_str()), std::nullopt;
       for (const auto& n : item)
         if (!n.is_number_integer()) return fail(name, kind.c_str()), std::nullopt;
-      auto held = [&item](int i) {
-        constexpr std::int64_t kFar = 1 << 20;
-        return static_cast<int>(std::clamp(item[i].get<std::int64_t>(), -kFar, kFar));
-      };
-      Rect r{held(0), held(1), held(2), held(3)};
+      Rect r{held(item, 0), held(item, 1), held(item, 2), held(item, 3)};
       if (r.width > 0 && r.height > 0) out.push_back(r);
     }
     return out;
   }
 
+  // One [x, y, width, height] of integers with a positive size, held like those above, or null.
+  std::optional<std::optional<Rect>> rectangle_or_null(const char* name) {
+    const ArgsJson* v = find(name);
+    if (v && v->is_null()) return std::optional<Rect>{};
+    const char* kind = "[x, y, width, height] integers with a positive width and height, or null";
+    if (!v || !v->is_array() || v->size() != 4) return fail(name, kind), std::nullopt;
+    for (const auto& n : *v)
+      if (!n.is_number_integer()) return fail(name, kind), std::nullopt;
+    Rect r{held(*v, 0), held(*v, 1), held(*v, 2), held(*v, 3)};
+    if (r.width <= 0 || r.height <= 0) return fail(name, kind), std::nullopt;
+    return std::optional<Rect>{r};
+  }
+
   const std::string& error() const { return error_; }
 
  private:
+  static int held(const ArgsJson& item, int i) {
+    constexpr std::int64_t kFar = 1 << 20;
+    return static_cast<int>(std::clamp(item[i].get<std::int64_t>(), -kFar, kFar));
+  }
+
   const ArgsJson* find(const char* name) const {
     if (!record_.is_object()) return nullptr;
     auto it = record_.find(name);
@@ -116,6 +130,13 @@ void set_input_region(Host& host, Args& args, CommandReply& reply) {
   auto rects = args.rectangles("rects", kMaxInputRects);
   if (!rects) return reply.reject(args.error());
   host.platform.set_input_region(*rects);
+  reply.resolve(nullptr);
+}
+
+void set_paint_area(Host& host, Args& args, CommandReply& reply) {
+  auto area = args.rectangle_or_null("area");
+  if (!area) return reply.reject(args.error());
+  host.platform.set_paint_area(*area);
   reply.resolve(nullptr);
 }
 
@@ -223,6 +244,7 @@ const std::unordered_map<std::string, Handler>& handlers() {
   static const std::unordered_map<std::string, Handler> table = {
       {"set_ignore_mouse", set_ignore_mouse},
       {"set_input_region", set_input_region},
+      {"set_paint_area", set_paint_area},
       {"set_window_perch", set_window_perch},
       {"platform_info", platform_info},
       {"pick_files_to_eat", pick_files_to_eat},

@@ -23,6 +23,7 @@ class GuardedPlatform : public Platform {
   void quit(int) override {}
   void set_click_through(bool) override {}
   void set_input_region(const std::vector<Rect>&) override {}
+  void set_paint_area(std::optional<Rect>) override {}
   bool move_window(Point) override { return false; }
   bool resize_window(int, int) override { return false; }
   std::optional<Point> window_position() override { return std::nullopt; }

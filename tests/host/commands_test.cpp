@@ -137,6 +137,12 @@ TEST_F(CommandsTest, RejectsBadArgumentsNamingArgumentAndCommand) {
       {"rect with a fraction", "set_input_region", {{"rects", {{1, 2, 3.5, 4}}}}, "rects"},
       {"rect with a string", "set_input_region", {{"rects", {{1, 2, "3", 4}}}}, "rects"},
       {"more than 64 rects", "set_input_region", {{"rects", Json(std::vector<Json>(65, {0, 0, 1, 1}))}}, "rects"},
+      {"area missing", "set_paint_area", Json::object(), "area"},
+      {"area of three numbers", "set_paint_area", {{"area", {1, 2, 3}}}, "area"},
+      {"area with a fraction", "set_paint_area", {{"area", {1, 2, 3.5, 4}}}, "area"},
+      {"area with no width", "set_paint_area", {{"area", {1, 2, 0, 4}}}, "area"},
+      {"area with a negative height", "set_paint_area", {{"area", {1, 2, 3, -4}}}, "area"},
+      {"area as a list of areas", "set_paint_area", {{"area", {{1, 2, 3, 4}}}}, "area"},
       {"enabled as string", "set_window_perch", {{"enabled", "true"}}, "enabled"},
       {"url missing", "http_request", {{"method", "GET"}, {"headers", Json::object()}}, "url"},
       {"header value not a string",
@@ -167,6 +173,7 @@ TEST_F(CommandsTest, RejectsBadArgumentsNamingArgumentAndCommand) {
   }
   EXPECT_EQ(platform.click_through_calls, 0) << "a rejected command must change nothing";
   EXPECT_FALSE(platform.input_region) << "a rejected region must change nothing";
+  EXPECT_EQ(platform.paint_area_calls, 0) << "a rejected paint area must change nothing";
   EXPECT_FALSE(host.state.perch_enabled->load());
   EXPECT_TRUE(secrets.values.empty());
   EXPECT_FALSE(services.autostart);
@@ -224,6 +231,17 @@ TEST_F(CommandsTest, InputRegionTakesRectanglesDropsEmptyOnesAndHoldsHugeValues)
 
   EXPECT_TRUE(run("set_ignore_mouse", {{"ignore", false}}).resolved);
   EXPECT_FALSE(platform.input_region) << "set_ignore_mouse still works, and replaces the region";
+}
+
+TEST_F(CommandsTest, PaintAreaTakesOneRectangleOrNullForTheWholeWindow) {
+  Outcome out = run("set_paint_area", {{"area", {-40, 300, 5000000000LL, 200}}});
+  ASSERT_TRUE(out.resolved) << out.error;
+  EXPECT_TRUE(out.value.is_null());
+  EXPECT_EQ(platform.paint_area, (Rect{-40, 300, 1 << 20, 200})) << "out-of-range sizes are held, not wrapped";
+
+  EXPECT_TRUE(run("set_paint_area", {{"area", nullptr}}).resolved);
+  EXPECT_FALSE(platform.paint_area) << "null gives the web view the whole window again";
+  EXPECT_EQ(platform.paint_area_calls, 2);
 }
 
 TEST_F(CommandsTest, AutostartCommandsAnswerWithTheEntrysState) {

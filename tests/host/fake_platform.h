@@ -37,6 +37,10 @@ class FakePlatform : public Platform {
     input_region.reset();
   }
   void set_input_region(const std::vector<Rect>& rects) override { input_region = rects; }
+  void set_paint_area(std::optional<Rect> area) override {
+    paint_area = area;
+    ++paint_area_calls;
+  }
   bool move_window(Point p) override {
     calls.push_back("move " + std::to_string(p.x) + "," + std::to_string(p.y));
     if (fail_window_ops) return false;
@@ -65,6 +69,8 @@ class FakePlatform : public Platform {
   std::string session = "x11";
   int click_through_calls = 0;
   std::optional<std::vector<Rect>> input_region;  // set while a region is in force
+  std::optional<Rect> paint_area;                 // none: the whole window
+  int paint_area_calls = 0;
   bool fail_window_ops = false;
   std::optional<Point> position = Point{0, 0};
   Point size{1280, 720};

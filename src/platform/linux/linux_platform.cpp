@@ -14,6 +14,7 @@
 #include "app_identity.h"
 #include "platform/linux/input_shape.h"
 #include "platform/linux/monitors.h"
+#include "platform/linux/paint_area.h"
 #include "platform/linux/web_view.h"
 
 namespace tafu {
@@ -152,7 +153,7 @@ VoidResult LinuxPlatform::create_window(CommandSink on_command) {
                    this);
 
   web_view_ = create_web_view(*this);
-  gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(web_view_));
+  paint_area_ = std::make_unique<PaintArea>(window_, web_view_);
   webkit_web_view_load_uri(web_view_, kStartPage);
   apply_input_shape();
   gtk_widget_show_all(window);
@@ -188,6 +189,10 @@ void LinuxPlatform::set_input_region(const std::vector<Rect>& rects) {
   input_mode_ = InputMode::kRegion;
   input_rects_ = rects;
   apply_input_shape();
+}
+
+void LinuxPlatform::set_paint_area(std::optional<Rect> area) {
+  if (paint_area_) paint_area_->set(area);
 }
 
 void LinuxPlatform::apply_input_shape() {
@@ -231,7 +236,8 @@ bool LinuxPlatform::resize_window(int width, int height) {
   if (!window_ || width <= 0 || height <= 0) return false;
   double s = scale_factor();
   int w = static_cast<int>(std::lround(width / s)), h = static_cast<int>(std::lround(height / s));
-  // A window that is not resizable keeps its size request as its minimum: set both.
+  // A window that is not resizable keeps its size request as its minimum, and its content's: set all.
+  if (paint_area_) paint_area_->window_resized(w, h);
   gtk_widget_set_size_request(GTK_WIDGET(window_), w, h);
   gtk_window_resize(window_, w, h);
   return true;

@@ -5,10 +5,12 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "page_restarts.h"
+#include "platform/linux/paint_area.h"
 #include "platform/platform.h"
 #include "turn_queue.h"
 
@@ -41,6 +43,7 @@ class LinuxPlatform : public Platform {
   void quit(int status) override;
   void set_click_through(bool pass_through) override;
   void set_input_region(const std::vector<Rect>& rects) override;
+  void set_paint_area(std::optional<Rect> area) override;
   bool move_window(Point top_left) override;
   bool resize_window(int width, int height) override;
   std::optional<Point> window_position() override;
@@ -61,6 +64,7 @@ class LinuxPlatform : public Platform {
  private:
   GtkWindow* window_ = nullptr;
   WebKitWebView* web_view_ = nullptr;
+  std::unique_ptr<PaintArea> paint_area_;
   CommandSink on_command_;
   // What takes input: nothing, the whole window, or the page's rectangles.
   enum class InputMode { kNone, kWhole, kRegion };

@@ -163,3 +163,42 @@ test('what the page shows beside the pet reaches the screen, and goes again', as
   await sleep(800);
   assert.equal(await drawnIn(corner, background), 0, 'the ink leaves nothing behind');
 });
+
+// The web view may cover only part of the window: the page then lays out in that area, shows at its
+// place on the screen, and nothing of it shows elsewhere; given the whole window back, it shows there.
+test('a paint area shows the page at its place and nothing elsewhere, then the whole window again', async () => {
+  const [background] = await screenRect(2, 2, 1, 1);
+  await host.evaluate(`const mark = document.createElement('div'); mark.id = 'test-mark';
+    mark.style.cssText = 'position:fixed;left:10px;top:10px;width:40px;height:40px;background:#0000ff;z-index:99';
+    document.body.appendChild(mark); return null;`);
+  const blue = async (x, y) => {
+    const pixels = await screenRect(x, y, 40, 40);
+    return pixels.filter(([r, g, b]) => r < 30 && g < 30 && b > 220).length;
+  };
+  const viewSize = (w, h) => host.evaluate(`return innerWidth === ${w} && innerHeight === ${h}`);
+  await waitFor(async () => (await blue(10, 10)) === 1600, 'the mark in the window corner');
+
+  assert.deepEqual(await host.invoke('set_paint_area', { area: [400, 200, 480, 360] }), { ok: true, value: null });
+  await waitFor(() => viewSize(480, 360), 'the page to lay out in the area');
+  await sleep(800);
+  assert.equal(await blue(410, 210), 1600, "the mark shows at the area's corner");
+  const outside = [
+    { left: 0, top: 0, width: 1280, height: 190 },
+    { left: 0, top: 570, width: 1280, height: 230 },
+    { left: 0, top: 190, width: 390, height: 380 },
+    { left: 890, top: 190, width: 390, height: 380 },
+  ];
+  for (const band of outside)
+    assert.equal(await drawnIn(band, background), 0, `nothing shows in ${JSON.stringify(band)}`);
+
+  const refused = await host.invoke('set_paint_area', { area: [0, 0, 0, 10] });
+  assert.equal(refused.ok, false, 'an area with no width is refused');
+  assert.ok(await viewSize(480, 360), 'and changes nothing');
+
+  assert.deepEqual(await host.invoke('set_paint_area', { area: null }), { ok: true, value: null });
+  await waitFor(() => viewSize(1280, 800), 'the page to lay out in the whole window');
+  await sleep(800);
+  assert.equal(await blue(10, 10), 1600, 'the mark shows in the window corner again');
+  assert.equal(await blue(410, 210), 0, 'and no longer at the former corner');
+  await host.evaluate("document.getElementById('test-mark').remove(); return null;");
+});
