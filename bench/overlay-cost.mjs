@@ -6,8 +6,9 @@
 // reference is the same host and window with a page of one full-window canvas that clears and draws
 // a small shape 30 times a second; "tiny canvas" draws the same 30 times a second into a 12 px
 // canvas placed by a transform, the least a page that draws at all pays. The pet runs calm
-// (standing, no spontaneous poses), asleep, and walking; each also with the canvas covering the whole
-// window ("full canvas", the former renderer) for comparison. --screen sets the desktop's size.
+// (standing, no spontaneous poses), asleep, and walking, its web view covering only the pet; each also
+// with the canvas and the web view covering the whole window ("full canvas", the former renderer) for
+// comparison. --screen sets the desktop's size.
 // Measured: processor time of the host's process tree + the X server + the compositor over the
 // sample, and the proportional set size (PSS) of the host's process tree at the end. Subjects are
 // interleaved over the rounds; the figures are medians and ratios to the reference.

@@ -42,7 +42,8 @@ class Platform {
   virtual void set_input_region(const std::vector<Rect>& rects) = 0;
   // The web view covers only `area` (page pixels, window coordinates, clipped to the window), or the
   // whole window with none. A web view repaints all it covers each frame, so the page keeps it to
-  // what it shows. The page's own coordinates start at the area's top left corner.
+  // what it shows. The page's own coordinates start at the area's top left corner. A window given
+  // another size by resize_window is wholly covered again until the page asks anew.
   virtual void set_paint_area(std::optional<Rect> area) = 0;
   virtual bool move_window(Point top_left) = 0;
   virtual bool resize_window(int width, int height) = 0;

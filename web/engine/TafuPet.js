@@ -37,6 +37,10 @@ export class TafuPet {
     this.HEAD_H = HEAD_H;
     this.SCALE = 1.0;
 
+    // Optional, set by the app: {size(out), origin} when the web view may cover only part of the
+    // window (the world stays the window; pointer events are read through `origin`).
+    this.viewport = null;
+
     // Placement and motion.
     this.width = win.innerWidth || 0;
     this.height = win.innerHeight || 0;
@@ -208,8 +212,10 @@ export class TafuPet {
 
   resize() {
     const win = this.win;
-    this.width = win.innerWidth || 0;
-    this.height = win.innerHeight || 0;
+    // With a viewport, the web view may cover only part of the window: the world is the window.
+    const size = this.viewport ? this.viewport.size({ W: 0, H: 0 }) : { W: win.innerWidth, H: win.innerHeight };
+    this.width = size.W || 0;
+    this.height = size.H || 0;
     // The backing-store rule is the renderer's; it applies it again on every frame.
     if (typeof this.applyBackingStore === 'function') this.applyBackingStore();
     const s = this.SCALE;

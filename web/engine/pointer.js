@@ -117,10 +117,22 @@ export const pointerMethods = {
     if (style && style.cursor !== cursor) style.cursor = cursor;
   },
 
+  // A pointer event's place in the window: with a viewport, the web view may cover only part of it.
+  // The view may have changed size since the last frame (a drag gives it the whole window): the
+  // viewport reads which area it has now.
+  eventX(e) {
+    if (!this.viewport) return e.clientX;
+    this.viewport.sync();
+    return e.clientX + this.viewport.origin.x;
+  },
+  eventY(e) {
+    return this.viewport ? e.clientY + this.viewport.origin.y : e.clientY;
+  },
+
   handlePointerDown(e) {
     if (e.button !== 0 || this.jr.active) return;
-    const px = e.clientX;
-    const py = e.clientY;
+    const px = this.eventX(e);
+    const py = this.eventY(e);
     const hit = this.hitTest(px, py);
     if (!hit) return;
     e.preventDefault();
@@ -160,8 +172,8 @@ export const pointerMethods = {
   },
 
   handlePointerMove(e) {
-    const px = e.clientX;
-    const py = e.clientY;
+    const px = this.eventX(e);
+    const py = this.eventY(e);
     this.mouseX = px;
     this.mouseY = py;
     if (!this.isDragging) {
@@ -250,7 +262,7 @@ export const pointerMethods = {
 
     if (type === 'stretch' && d > 60) this.releaseStretch(d);
     else if (type === 'body' && moved) this.releaseBody();
-    else if (!moved) this.poke(e.clientX);
+    else if (!moved) this.poke(this.eventX(e));
   },
 
   releaseStretch(d) {
@@ -377,9 +389,11 @@ export const pointerMethods = {
   },
 
   handleContextMenu(e) {
-    if (!this.hitTest(e.clientX, e.clientY)) return;
+    const x = this.eventX(e);
+    const y = this.eventY(e);
+    if (!this.hitTest(x, y)) return;
     e.preventDefault();
-    this.emit('onContextMenu', e.clientX, e.clientY);
+    this.emit('onContextMenu', x, y);
   },
 
   processHoverPoint(clientX, clientY) {

@@ -1,6 +1,7 @@
 import { icon } from './icons.js';
 import { POSES, syncPinUI } from './actions.js';
 import { placeContextMenu, placeFlyout } from './menu-placement.js';
+import { windowSize } from './paint-area.js';
 
 const DIVIDER = { divider: true };
 
@@ -187,11 +188,12 @@ export class ContextMenu {
     if (this.poseWrap) this.poseWrap.classList.remove('open');
 
     this.el.classList.remove('hidden');
+    const { W, H } = windowSize(app.viewport, win);
     const at = placeContextMenu({
       x,
       y,
-      W: win.innerWidth,
-      H: win.innerHeight,
+      W,
+      H,
       mw: this.el.offsetWidth,
       mh: this.el.offsetHeight,
       sw: this.poseList ? this.poseList.offsetWidth : 0,
@@ -209,8 +211,8 @@ export class ContextMenu {
         left: at.left,
         top: at.top,
         mw: this.el.offsetWidth || 192,
-        W: win.innerWidth,
-        H: win.innerHeight,
+        W,
+        H,
         sw: list.offsetWidth,
         sh: list.offsetHeight,
         rowTop: row.offsetTop,

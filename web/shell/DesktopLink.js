@@ -1,10 +1,18 @@
 import { callFeature } from './features.js';
 import { LINES, eatenLabel, filesEaten, filesTastedInPreview } from './lines.js';
 import { trayAction } from './actions.js';
-import { createInputRegionSync } from './input-region.js';
+import { createInputRegionSync, wantsWholeWindow } from './input-region.js';
+import { windowSize } from './paint-area.js';
 const MOVED_TO_SCREEN_DELAY_MS = 40;
 
 const clamp = (v, lo, hi) => Math.min(Math.max(v, lo), hi);
+
+// Whether a floating element shows anything now: fading out it still does.
+const shows = (el, style) =>
+  !el.classList.contains('hidden') &&
+  style.display !== 'none' &&
+  style.visibility !== 'hidden' &&
+  Number(style.opacity) > 0;
 
 /**
  * The page's half of the desktop: the window's input region (what takes clicks, decided by the page,
@@ -15,7 +23,7 @@ export class DesktopLink {
   constructor(app) {
     this.app = app;
     // The window takes input only inside the region the page keeps; it starts with none.
-    this.regionIn = { pet: null, menuOpen: false, W: 0, H: 0, controls: [] };
+    this.regionIn = { pet: null, menuOpen: false, W: 0, H: 0, ox: 0, oy: 0, controls: [] };
     this.region = createInputRegionSync({
       read: () => this.readRegionParts(),
       send: (rects) => {
@@ -37,7 +45,10 @@ export class DesktopLink {
   isInteractive(x, y) {
     const { pet, doc } = this.app;
     if (pet.isDragging || (pet.jr && pet.jr.active) || this.app.menu.isOpen) return true;
-    const el = doc.elementFromPoint(x, y);
+    const { viewport } = this.app;
+    if (viewport) viewport.sync();
+    const origin = viewport ? viewport.origin : null;
+    const el = origin ? doc.elementFromPoint(x - origin.x, y - origin.y) : doc.elementFromPoint(x, y);
     if (
       el &&
       el !== pet.canvas &&
@@ -88,14 +99,32 @@ export class DesktopLink {
     this.region.update();
   }
 
+  /**
+   * Once per frame, after the region: the web view covers only the pet's canvas while nothing else
+   * shows and the pet stands, walks or sleeps on the ground; else the whole window.
+   */
+  updatePaintArea() {
+    const { viewport, win, doc, menu } = this.app;
+    const pet = this.pet;
+    if (!viewport || !pet || !this.bridge || typeof this.bridge.setPaintArea !== 'function') return;
+    const controls = this.regionIn.controls;
+    if (controls.length === 0) this.findControls(doc, win, controls);
+    const alone =
+      !pet.isAirborne &&
+      !wantsWholeWindow(pet, !!(menu && menu.isOpen)) &&
+      !controls.some(({ el, style }) => shows(el, style));
+    viewport.update(pet.canvasPlace, alone && !!pet.fitCanvas);
+  }
+
   // The parts the region is made of, filled in place: the loop runs all day.
   readRegionParts() {
-    const { win, doc, menu } = this.app;
+    const { win, doc, menu, viewport } = this.app;
     const into = this.regionIn;
     into.pet = this.pet;
     into.menuOpen = !!(menu && menu.isOpen);
-    into.W = win.innerWidth;
-    into.H = win.innerHeight;
+    windowSize(viewport, win, into);
+    into.ox = viewport ? viewport.origin.x : 0;
+    into.oy = viewport ? viewport.origin.y : 0;
     if (into.controls.length === 0) this.findControls(doc, win, into.controls);
     return into;
   }
@@ -184,11 +213,11 @@ export class DesktopLink {
   /** `__tafuMovedToScreen(x, y)`: re-places the pet after the window moved to another screen. */
   movedToScreen(x, y) {
     this.app.clock.setTimeout(() => {
-      const { pet, win } = this.app;
+      const { pet, win, viewport } = this.app;
+      if (viewport) viewport.sync();
       pet.resize();
       this.app.panels.clampAllIntoViewport();
-      const W = win.innerWidth;
-      const H = win.innerHeight;
+      const { W, H } = windowSize(viewport, win);
       pet.clingSide = null;
       if (x >= 0 && y >= 0) {
         pet.x = clamp(x, 60, W - 60);

@@ -2,6 +2,7 @@ import { callFeature } from './features.js';
 import { bindHeaderDrag } from './panel-drag.js';
 import { panelBesidePet, clampIntoWindow, cardBesidePet } from './panel-placement.js';
 import { dockAnchor, dockBox } from './anchoring.js';
+import { windowSize } from './paint-area.js';
 
 /** The six panels, in order, with the dock button lit while each is open. */
 export const PANELS = [
@@ -166,7 +167,7 @@ export class PanelManager {
   }
 
   viewport() {
-    return { W: this.win.innerWidth, H: this.win.innerHeight };
+    return windowSize(this.app.viewport, this.win);
   }
 
   // The dock's box where the loop will put it for the pet's current place, or null without one.

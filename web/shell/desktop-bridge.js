@@ -27,6 +27,9 @@ export function buildDesktopBridge(raw) {
     setIgnoreMouse: (ignore) => fireAndForget('set_ignore_mouse', { ignore: ignore === true }),
     // `rects`: [[x, y, width, height], ...] in whole page pixels; the window takes input only there.
     setInputRegion: (rects) => fireAndForget('set_input_region', { rects: Array.isArray(rects) ? rects : [] }),
+    // `area`: [x, y, width, height] in whole page pixels, the part of the window the web view covers;
+    // null for the whole window.
+    setPaintArea: (area) => fireAndForget('set_paint_area', { area: Array.isArray(area) ? area : null }),
     setWindowPerch: (enabled) => fireAndForget('set_window_perch', { enabled: enabled === true }),
     pickFilesToEat: () => fireAndForget('pick_files_to_eat', {}),
     syncFeishuCaldav: (user, pass) =>

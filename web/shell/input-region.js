@@ -50,9 +50,10 @@ export function wantsWholeWindow(pet, menuOpen) {
 
 /**
  * Fills `region` for this moment. `controls` are the page's floating elements, each
- * {el, style} with `style` its live computed style: shown ones that take pointer events count.
+ * {el, style} with `style` its live computed style: shown ones that take pointer events count. Their
+ * rectangles are the web view's; `ox`, `oy` is where its corner lies in the window.
  */
-export function collectRegion(region, { pet, menuOpen, W, H, controls }) {
+export function collectRegion(region, { pet, menuOpen, W, H, controls, ox = 0, oy = 0 }) {
   region.n = 0;
   region.whole = false;
   if (wantsWholeWindow(pet, menuOpen)) {
@@ -70,7 +71,7 @@ export function collectRegion(region, { pet, menuOpen, W, H, controls }) {
     if (style.pointerEvents === 'none' || style.visibility === 'hidden') continue;
     const r = el.getBoundingClientRect();
     // An element with no area takes no clicks: growing it must not make it.
-    if (r.right > r.left && r.bottom > r.top) push(region, W, H, r.left, r.top, r.right, r.bottom);
+    if (r.right > r.left && r.bottom > r.top) push(region, W, H, r.left + ox, r.top + oy, r.right + ox, r.bottom + oy);
   }
   if (region.whole) setWhole(region, W, H);
   return region;

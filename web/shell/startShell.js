@@ -15,6 +15,7 @@ import { syncUiPause } from './ui-pause.js';
 import { DockBar } from './DockBar.js';
 import { ContextMenu } from './ContextMenu.js';
 import { DesktopLink } from './DesktopLink.js';
+import { createPaintArea } from './paint-area.js';
 import { createActions, handleTogglePin, syncPinUI } from './actions.js';
 import { buildDesktopBridge } from './desktop-bridge.js';
 import { pick, fillFirst } from './templates.js';
@@ -98,11 +99,22 @@ export function startShell({ win, TafuPet, storage = null, random = Math.random 
   nameOperations(app);
   app.desktop.subscribeFilesEaten();
 
-  // 2. The one pet, with the shell's callbacks, and the stored settings applied.
+  // 2. The one pet, with the shell's callbacks, and the stored settings applied. The web view may
+  // cover only the part of the window around the pet; the stage is shifted to match before anything
+  // else hears of a resize.
+  app.viewport = createPaintArea({
+    win,
+    stage: doc.getElementById('desktop-stage'),
+    send: (area) => {
+      if (app.bridge && typeof app.bridge.setPaintArea === 'function') app.bridge.setPaintArea(area);
+    },
+  });
+  win.addEventListener('resize', () => app.viewport.sync());
   const canvas = doc.getElementById('tafu-canvas');
   const pet = new TafuPet(canvas, petCallbacks(app));
   // The canvas covers only what the pet paints: the overlay repaints a small area, not the window.
   pet.fitCanvas = true;
+  pet.viewport = app.viewport;
   app.pet = pet;
   applyStoredSettings(app);
 
@@ -119,12 +131,14 @@ export function startShell({ win, TafuPet, storage = null, random = Math.random 
     raf: (cb) => win.requestAnimationFrame(cb),
     now: () => win.performance.now(),
     viewport: (out) => {
-      out.W = win.innerWidth;
-      out.H = win.innerHeight;
-      return out;
+      app.viewport.sync();
+      return app.viewport.size(out);
     },
-    // The window's input region follows the pet and the controls just placed.
-    afterFrame: () => app.desktop.updateInputRegion(),
+    // The window's input region and the web view's area follow the pet and the controls just placed.
+    afterFrame: () => {
+      app.desktop.updateInputRegion();
+      app.desktop.updatePaintArea();
+    },
   });
   app.loop.start();
   // The pointer over the pet or a control ends a calm pause at once: a hover or a press shows without delay.

@@ -40,7 +40,8 @@ bool same_size(double measured, int size) { return std::abs(measured - size) <= 
 
 }  // namespace
 
-PaintArea::PaintArea(GtkWindow* window, WebKitWebView* view) : stage_(GTK_WIDGET(g_object_new(tafu_stage_get_type(), nullptr))), view_(GTK_WIDGET(view)) {
+PaintArea::PaintArea(GtkWindow* window, WebKitWebView* view)
+    : stage_(GTK_WIDGET(g_object_new(tafu_stage_get_type(), nullptr))), view_(GTK_WIDGET(view)) {
   gtk_container_add(GTK_CONTAINER(window), stage_);
   gtk_fixed_put(GTK_FIXED(stage_), view_, 0, 0);
   g_signal_connect(view_, "draw", G_CALLBACK(draw), this);
@@ -56,6 +57,9 @@ void PaintArea::set(std::optional<Rect> area) {
 
 void PaintArea::window_resized(int width, int height) {
   if (width <= 0 || height <= 0) return;
+  // An area of the former window means nothing in one of another size: the page gets the whole
+  // window, learns its size from it, and asks again.
+  if (width != window_size_.x || height != window_size_.y) requested_.reset();
   window_size_ = {width, height};
   set(requested_);
 }

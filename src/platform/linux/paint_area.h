@@ -20,8 +20,8 @@ class PaintArea {
 
   // The view covers `area` (window coordinates, clipped to the window), or the whole window.
   void set(std::optional<Rect> area);
-  // The window's size (logical pixels) as the host sets it: a whole-window view follows it, an area
-  // is clipped anew.
+  // The window's size (logical pixels) as the host sets it. A new size gives the view the whole window
+  // again; the same size keeps the area.
   void window_resized(int width, int height);
 
  private:

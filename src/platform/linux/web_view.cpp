@@ -101,6 +101,8 @@ void load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
   auto* platform = static_cast<LinuxPlatform*>(data);
   if (event == WEBKIT_LOAD_STARTED) platform->set_page_ready(false);
   if (event == WEBKIT_LOAD_COMMITTED) platform->set_page_ready(true);
+  // A new document lays out in the whole window: the former one's paint area is not its own.
+  if (event == WEBKIT_LOAD_STARTED || event == WEBKIT_LOAD_COMMITTED) platform->set_paint_area(std::nullopt);
 }
 
 // The page's process ended unasked: load the page again, unless it keeps ending.

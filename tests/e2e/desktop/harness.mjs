@@ -269,10 +269,14 @@ export async function startHost(desktop, { env = {}, waitForPage = true, binary 
   return host;
 }
 
-/** A real click (xdotool) at the centre of the page element with this id. */
+/**
+ * A real click (xdotool) at the centre of the page element with this id. Its place is read against the
+ * stage's, which lies at the window's corner however little of the window the web view covers.
+ */
 export async function clickElement(desktop, host, id) {
   const [x, y] = await host.evaluate(`const r = document.getElementById('${id}').getBoundingClientRect();
-    return [Math.round(r.left + r.width / 2), Math.round(r.top + r.height / 2)];`);
+    const s = document.getElementById('desktop-stage').getBoundingClientRect();
+    return [Math.round(r.left - s.left + r.width / 2), Math.round(r.top - s.top + r.height / 2)];`);
   await desktop.x('xdotool', 'mousemove', String(x), String(y), 'click', '1');
 }
 
@@ -303,3 +307,7 @@ export async function windowUnderCursor(desktop, x, y) {
   const out = await desktop.x('xdotool', 'getmouselocation', '--shell');
   return Number(/WINDOW=(\d+)/.exec(out)?.[1]);
 }
+
+/** A script answering the size of the page's stage, [width, height]: the page's world, the window's size. */
+export const STAGE_SIZE_SCRIPT =
+  "const s = document.getElementById('desktop-stage').getBoundingClientRect(); return [s.width, s.height];";

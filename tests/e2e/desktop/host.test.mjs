@@ -5,6 +5,7 @@ import assert from 'node:assert/strict';
 import { spawn } from 'node:child_process';
 import { existsSync, readdirSync, readFileSync } from 'node:fs';
 import {
+  STAGE_SIZE_SCRIPT,
   startDesktop,
   startHost,
   windowUnderCursor,
@@ -59,7 +60,7 @@ describe('overlay window', () => {
     const state = await desktop.x('xprop', '-id', id, '_NET_WM_STATE');
     for (const flag of ['_NET_WM_STATE_ABOVE', '_NET_WM_STATE_SKIP_TASKBAR', '_NET_WM_STATE_SKIP_PAGER'])
       assert.ok(state.includes(flag), `_NET_WM_STATE has ${flag}: ${state}`);
-    const size = await host.evaluate('return [innerWidth, innerHeight]');
+    const size = await host.evaluate(STAGE_SIZE_SCRIPT);
     assert.deepEqual(size, [1280, 752], 'the page fills the window');
   });
 

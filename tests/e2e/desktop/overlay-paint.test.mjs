@@ -3,7 +3,15 @@
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { getTodayStr } from '../../../web/assistant/dates.js';
-import { KEEP_PET_SCRIPT, clickElement, sleep, startDesktop, startHost, waitFor } from './harness.mjs';
+import {
+  KEEP_PET_SCRIPT,
+  STAGE_SIZE_SCRIPT,
+  clickElement,
+  sleep,
+  startDesktop,
+  startHost,
+  waitFor,
+} from './harness.mjs';
 
 let desktop;
 let host;
@@ -164,19 +172,60 @@ test('what the page shows beside the pet reaches the screen, and goes again', as
   assert.equal(await drawnIn(corner, background), 0, 'the ink leaves nothing behind');
 });
 
+// While only the pet shows, the web view covers just the pet, and its area moves and changes size
+// under it; the frames on their way meanwhile were laid out for the former area. The pet, standing
+// still, must never show anywhere else, however often the area changes.
+test('a standing pet stays put on the screen while the area around it keeps changing', async () => {
+  await host.evaluate('window.__pet.spontaneousTimer = 1e9; return null;');
+  await waitFor(() => host.evaluate('return innerWidth < 640'), 'the web view to cover only the pet');
+  const place = await host.evaluate('return window.__pet.canvasPlace');
+  // Areas ever more to the left or right of the pet, still holding it, every 37 ms; the page asks for
+  // its own again at its next frame.
+  await host.evaluate(`const pet = window.__pet;
+    window.__flip = setInterval(() => {
+      const p = pet.canvasPlace;
+      pet.viewport.update({ ...p, left: p.left + (Math.random() < 0.5 ? -40 : 40), top: p.top - 30 }, true);
+    }, 37);
+    return null;`);
+  const crop = { x: Math.round(place.left) - 100, y: Math.round(place.top) - 100 };
+  const lefts = [];
+  const tops = [];
+  for (let i = 0; i < 80; i++) {
+    const pixels = await screenRect(crop.x, crop.y, Math.round(place.width) + 200, Math.round(place.height) + 100);
+    const w = Math.round(place.width) + 200;
+    let left = Infinity;
+    let top = Infinity;
+    pixels.forEach(([r, g, b], n) => {
+      if (r > 200 && g > 70 && g < 110 && b < 70) {
+        left = Math.min(left, n % w);
+        top = Math.min(top, Math.floor(n / w));
+      }
+    });
+    lefts.push(left);
+    tops.push(top);
+  }
+  await host.evaluate('clearInterval(window.__flip); return null;');
+  const median = (xs) => [...xs].sort((a, b) => a - b)[xs.length >> 1];
+  const [ml, mt] = [median(lefts), median(tops)];
+  // The pet sways and breathes by a few pixels; a frame drawn for another area is 40 px or more off.
+  const off = lefts.map((l, i) => [l, tops[i]]).filter(([l, t]) => Math.abs(l - ml) > 6 || Math.abs(t - mt) > 12);
+  assert.deepEqual(off, [], `the pet's top left corner (median ${ml}, ${mt}) elsewhere in these captures`);
+});
+
 // The web view may cover only part of the window: the page then lays out in that area, shows at its
 // place on the screen, and nothing of it shows elsewhere; given the whole window back, it shows there.
+// The page's own choice of areas is switched off: the test sets them.
 test('a paint area shows the page at its place and nothing elsewhere, then the whole window again', async () => {
-  const [background] = await screenRect(2, 2, 1, 1);
-  await host.evaluate(`const mark = document.createElement('div'); mark.id = 'test-mark';
-    mark.style.cssText = 'position:fixed;left:10px;top:10px;width:40px;height:40px;background:#0000ff;z-index:99';
-    document.body.appendChild(mark); return null;`);
+  const [background] = await screenRect(700, 2, 1, 1);
+  await host.evaluate(`window.tafuDesktop.setPaintArea = () => {};
+    const mark = document.createElement('div');
+    mark.style.cssText = 'position:absolute;left:10px;top:10px;width:40px;height:40px;background:#0000ff;z-index:99';
+    document.getElementById('desktop-stage').appendChild(mark); return null;`);
   const blue = async (x, y) => {
     const pixels = await screenRect(x, y, 40, 40);
     return pixels.filter(([r, g, b]) => r < 30 && g < 30 && b > 220).length;
   };
   const viewSize = (w, h) => host.evaluate(`return innerWidth === ${w} && innerHeight === ${h}`);
-  await waitFor(async () => (await blue(10, 10)) === 1600, 'the mark in the window corner');
 
   assert.deepEqual(await host.invoke('set_paint_area', { area: [400, 200, 480, 360] }), { ok: true, value: null });
   await waitFor(() => viewSize(480, 360), 'the page to lay out in the area');
@@ -200,5 +249,14 @@ test('a paint area shows the page at its place and nothing elsewhere, then the w
   await sleep(800);
   assert.equal(await blue(10, 10), 1600, 'the mark shows in the window corner again');
   assert.equal(await blue(410, 210), 0, 'and no longer at the former corner');
-  await host.evaluate("document.getElementById('test-mark').remove(); return null;");
+
+  // A page loaded anew lays out in the whole window, whatever area the one before had.
+  await host.invoke('set_paint_area', { area: [400, 200, 480, 360] });
+  await waitFor(() => viewSize(480, 360), 'the page to lay out in the area');
+  await host.evaluate('location.reload(); return null;');
+  await sleep(1500);
+  await waitFor(
+    async () => JSON.stringify(await host.evaluate(STAGE_SIZE_SCRIPT)) === '[1280,800]',
+    "the reloaded page's stage to span the window",
+  );
 });

@@ -8,7 +8,7 @@ import { existsSync, mkdtempSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { promisify } from 'node:util';
-import { startHost, startSessionBus, sleep, waitFor } from './harness.mjs';
+import { STAGE_SIZE_SCRIPT, startHost, startSessionBus, sleep, waitFor } from './harness.mjs';
 import { startTrayWatcher } from './tray-watcher.mjs';
 
 const run = promisify(execFile);
@@ -173,7 +173,7 @@ describe('screen switching', { skip }, () => {
     const field = (name) => Number(new RegExp(`${name}:\\s+(-?\\d+)`).exec(info)[1]);
     return [field('Absolute upper-left X'), field('Absolute upper-left Y'), field('Width'), field('Height')];
   }
-  const pageSize = () => host.evaluate('return [innerWidth, innerHeight]');
+  const pageSize = () => host.evaluate(STAGE_SIZE_SCRIPT);
 
   test("starts on the primary screen, whose work area the other screen's panel does not cut", async () => {
     assert.deepEqual(await placement(), [0, 0, 1280, 800]);

@@ -5,7 +5,7 @@ import assert from 'node:assert/strict';
 import { mkdtempSync, readFileSync, existsSync, readlinkSync, rmSync, writeFileSync, mkdirSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
-import { startDesktop, startHost, windowUnderCursor, frameOf, sleep, waitFor } from './harness.mjs';
+import { STAGE_SIZE_SCRIPT, startDesktop, startHost, windowUnderCursor, frameOf, sleep, waitFor } from './harness.mjs';
 
 let desktop;
 const folders = [];
@@ -79,7 +79,7 @@ test('first launch: a click unboxes, the panel selects "朋友", Enter saves the
     await sleep(1000); // the box is shown after 450 ms
     // The boxed pet stands in the middle of the bottom edge: find the top of it from above (lower
     // down, the dock shows under its feet while the pointer is over it).
-    const [w, h] = await host.evaluate('return [innerWidth, innerHeight]');
+    const [w, h] = await host.evaluate(STAGE_SIZE_SCRIPT);
     let at = null;
     for (let y = h - 200; y < h - 20 && !at; y += 6) {
       await windowUnderCursor(desktop, w / 2, y);

@@ -5,7 +5,7 @@ import { test, describe, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { dirname, join } from 'node:path';
 import { fileURLToPath } from 'node:url';
-import { startDesktop, startHost, frameOf, sleep, waitFor } from './harness.mjs';
+import { STAGE_SIZE_SCRIPT, startDesktop, startHost, frameOf, sleep, waitFor } from './harness.mjs';
 
 const csdWindow = join(dirname(fileURLToPath(import.meta.url)), 'csd-window.py');
 
@@ -254,7 +254,8 @@ describe('desktop watcher at scale factor 2', () => {
   });
 
   test('hit tests and the window in front come in page pixels: physical ÷ 2', async () => {
-    assert.deepEqual(await host.evaluate('return [innerWidth, innerHeight, devicePixelRatio]'), [640, 400, 2]);
+    assert.deepEqual(await host.evaluate(STAGE_SIZE_SCRIPT), [640, 400]);
+    assert.equal(await host.evaluate('return devicePixelRatio'), 2);
     await desktop.x('xdotool', 'mousemove', '601', '333');
     await waitFor(
       async () => JSON.stringify((await watched(host)).hits.at(-1)) === '[300.5,166.5]',

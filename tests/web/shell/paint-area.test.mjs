@@ -1,0 +1,108 @@
+import { test } from 'node:test';
+import assert from 'node:assert/strict';
+import { MARGIN, STEP, areaFor, createPaintArea } from '../../../web/shell/paint-area.js';
+import { collectRegion, makeRegion, regionRects } from '../../../web/shell/input-region.js';
+
+const place = (left, top, width, height) => ({ left, top, width, height });
+
+test('the area around a canvas: centred, sized in steps, kept while it holds the canvas', () => {
+  const pet = place(600, 560, 150, 200);
+  const first = areaFor(pet, 1280, 800, null);
+  const w = Math.ceil((150 + 2 * MARGIN) / STEP) * STEP;
+  const h = Math.ceil((200 + 2 * MARGIN) / STEP) * STEP;
+  assert.deepEqual(first, { x: Math.round(675 - w / 2), y: 800 - h, w, h }, 'centred on the canvas, inside the window');
+  const cases = [
+    { name: 'a canvas a little moved keeps its area', at: place(610, 560, 150, 200), same: true },
+    { name: 'one near the left edge of its area moves it', at: place(first.x + 2, 560, 150, 200), same: false },
+    { name: 'at the window bottom, the bottom edge is no reason to move', at: place(600, 601, 150, 199), same: true },
+    { name: 'a much smaller canvas gets a smaller area', at: place(640, 700, 40, 40), same: false },
+    { name: 'a larger one a larger area', at: place(600, 500, 150, 260), same: false },
+  ];
+  for (const c of cases) assert.equal(areaFor(c.at, 1280, 800, first) === first, c.same, c.name);
+  const whole = [
+    { name: 'no canvas yet', at: null },
+    { name: 'an empty canvas', at: place(10, 10, 0, 0) },
+    { name: 'a canvas over half the window (wide effects)', at: place(0, 0, 900, 500) },
+    { name: 'a window smaller than the area', at: place(0, 0, 150, 200), W: 200, H: 200 },
+  ];
+  for (const c of whole) assert.equal(areaFor(c.at, c.W ?? 1280, c.H ?? 800, null), null, c.name);
+});
+
+// A window whose inner size the test sets, as the host does when it applies an area.
+function setup() {
+  const win = { innerWidth: 1280, innerHeight: 800 };
+  const stage = { style: {} };
+  const sent = [];
+  const area = createPaintArea({ win, stage, send: (a) => sent.push(a) });
+  area.sync();
+  return { win, stage, sent, area };
+}
+
+test('each area asked for differs in size from the last, and the view is told apart by its size', () => {
+  const { win, stage, sent, area } = setup();
+  assert.deepEqual(area.size({}), { W: 1280, H: 800 });
+  assert.equal(stage.style.width, '1280px', 'the stage spans the window');
+
+  area.update(place(600, 560, 150, 200), true);
+  const [x, y, w, h] = sent[0];
+  assert.equal(area.origin.x, 0, 'nothing moves before the view has the new size');
+  win.innerWidth = w;
+  win.innerHeight = h;
+  area.sync();
+  assert.deepEqual(area.origin, { x, y }, 'the view of that size is that area');
+  assert.equal(stage.style.transform, `translate(${-x}px, ${-y}px)`);
+  assert.deepEqual(area.size({}), { W: 1280, H: 800 }, 'the world stays the window');
+
+  area.update(place(610, 560, 150, 200), true);
+  assert.equal(sent.length, 1, 'a canvas still held sends nothing');
+  area.update(place(x + 200, 560, 150, 200), true);
+  assert.equal(sent[1][2], w + 1, 'a move to an area of the same size is told apart by one pixel more');
+  area.update(place(x + 400, 560, 150, 200), true);
+  assert.equal(sent[2][2], w, 'and the next by one less again');
+
+  win.innerWidth = w + 1;
+  area.sync();
+  assert.deepEqual(area.origin, { x: sent[1][0], y }, 'a frame of the middle size belongs to the middle area');
+
+  area.update(place(600, 560, 150, 200), false);
+  assert.equal(sent[3], null, 'anything else showing asks for the whole window');
+  win.innerWidth = 1280;
+  win.innerHeight = 800;
+  area.sync();
+  assert.deepEqual(area.origin, { x: 0, y: 0 });
+  assert.equal(stage.style.transform, '');
+});
+
+test('a view of a size never asked for is the whole window, and becomes the world', () => {
+  const { win, area, sent } = setup();
+  area.update(place(600, 560, 150, 200), true);
+  // The host gave the whole window back when it moved the window to a smaller screen.
+  win.innerWidth = 1024;
+  win.innerHeight = 700;
+  area.sync();
+  assert.deepEqual(area.origin, { x: 0, y: 0 });
+  assert.deepEqual(area.size({}), { W: 1024, H: 700 });
+  // The same area is asked for anew in the new window.
+  area.update(place(600, 460, 150, 200), true);
+  assert.equal(sent.length, 2);
+  assert.ok(sent[1][1] + sent[1][3] <= 700, 'inside the new window');
+});
+
+test("controls' rectangles in a shifted view reach the region in window coordinates", () => {
+  const el = {
+    classList: { contains: () => false },
+    getBoundingClientRect: () => ({ left: 10, top: 20, right: 50, bottom: 60 }),
+  };
+  const style = { pointerEvents: 'auto', display: 'block', visibility: 'visible' };
+  const pet = { jr: { active: false }, hitBoxes: () => ({ head: { on: false }, body: { on: false } }) };
+  const region = collectRegion(makeRegion(), {
+    pet,
+    menuOpen: false,
+    W: 1280,
+    H: 800,
+    controls: [{ el, style }],
+    ox: 400,
+    oy: 300,
+  });
+  assert.deepEqual(regionRects(region), [[408, 318, 44, 44]]);
+});
