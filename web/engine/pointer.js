@@ -87,29 +87,30 @@ export const pointerMethods = {
   bindPointerEvents() {
     const canvas = this.canvas;
     if (!canvas || typeof canvas.addEventListener !== 'function') return;
-    canvas.addEventListener('pointerdown', (e) => this.handlePointerDown(e));
-    // The canvas may cover only the pet: moves are taken wherever the window shows the backdrop
-    // (the canvas, the stage behind it), as a full-window canvas would, and all moves of a drag.
+    // The canvas may cover only the pet: presses, menus and moves are taken wherever the window shows
+    // the backdrop (the canvas, the stage behind it), as a full-window canvas would, and all moves of a
+    // drag. The handlers hit test by the event's place. An event that left the host just before the web
+    // view moved (see eventX) may even be aimed at the backdrop beside the canvas.
     const doc = canvas.ownerDocument;
     if (doc && typeof doc.addEventListener === 'function') {
+      const backdrop = (target) =>
+        target === canvas || target === doc.body || target === doc.documentElement || target === canvas.parentElement;
+      doc.addEventListener('pointerdown', (e) => {
+        if (backdrop(e.target)) this.handlePointerDown(e);
+      });
       doc.addEventListener('pointermove', (e) => {
-        const target = e.target;
-        if (
-          this.isDragging ||
-          target === canvas ||
-          target === doc.body ||
-          target === doc.documentElement ||
-          target === canvas.parentElement
-        ) {
-          this.handlePointerMove(e);
-        }
+        if (this.isDragging || backdrop(e.target)) this.handlePointerMove(e);
+      });
+      doc.addEventListener('contextmenu', (e) => {
+        if (backdrop(e.target)) this.handleContextMenu(e);
       });
     } else {
+      canvas.addEventListener('pointerdown', (e) => this.handlePointerDown(e));
       canvas.addEventListener('pointermove', (e) => this.handlePointerMove(e));
+      canvas.addEventListener('contextmenu', (e) => this.handleContextMenu(e));
     }
     canvas.addEventListener('pointerup', (e) => this.handlePointerUp(e));
     canvas.addEventListener('pointercancel', (e) => this.handlePointerUp(e));
-    canvas.addEventListener('contextmenu', (e) => this.handleContextMenu(e));
   },
 
   setCursor(cursor) {
@@ -117,16 +118,14 @@ export const pointerMethods = {
     if (style && style.cursor !== cursor) style.cursor = cursor;
   },
 
-  // A pointer event's place in the window: with a viewport, the web view may cover only part of it.
-  // The view may have changed size since the last frame (a drag gives it the whole window): the
-  // viewport reads which area it has now.
+  // A pointer event's place in the window. With a viewport the web view may cover only part of the
+  // window, and an event may have left the host before the view moved: it is placed by its screen
+  // position, which does not depend on where the view was.
   eventX(e) {
-    if (!this.viewport) return e.clientX;
-    this.viewport.sync();
-    return e.clientX + this.viewport.origin.x;
+    return this.viewport ? this.viewport.pageX(e) : e.clientX;
   },
   eventY(e) {
-    return this.viewport ? e.clientY + this.viewport.origin.y : e.clientY;
+    return this.viewport ? this.viewport.pageY(e) : e.clientY;
   },
 
   handlePointerDown(e) {

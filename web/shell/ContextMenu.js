@@ -137,7 +137,8 @@ export class ContextMenu {
   }
 
   bindClosers() {
-    const { win } = this.app;
+    const { app } = this;
+    const { win } = app;
     // Listened to in the capture phase, before any other handler: a press outside only closes the
     // menu, is tested again for click-through at its point, and does nothing else.
     win.addEventListener(
@@ -146,7 +147,10 @@ export class ContextMenu {
         this.swallowNextClick = false;
         if (!this.isOpen || this.el.contains(e.target)) return;
         this.close();
-        if (typeof win.__tafuWinHitTest === 'function') win.__tafuWinHitTest(e.clientX, e.clientY);
+        if (typeof win.__tafuWinHitTest === 'function') {
+          const { viewport } = app;
+          win.__tafuWinHitTest(viewport ? viewport.pageX(e) : e.clientX, viewport ? viewport.pageY(e) : e.clientY);
+        }
         this.swallowNextClick = true;
         e.stopPropagation();
         e.preventDefault();

@@ -55,9 +55,11 @@ const sameArea = (a, b) => a === b || (!!a && !!b && a.x === b.x && a.y === b.y 
 
 /**
  * Keeps the host's paint area fitting the pet. `send(rect)` reaches the host with [x, y, w, h] or null;
- * `stage` is the element every page element lies in.
+ * without it (no host that places the view) the view stays the window. `stage` is the element every
+ * page element lies in.
  * - `size(out)` fills out.W/out.H with the window's size (the page's world), whatever the view covers;
  * - `origin` is where the view's top left corner lies in the window;
+ * - `pageX(e)`, `pageY(e)` place a pointer event in the window;
  * - `sync()` reads which area the view has now and shifts the stage to match; run it on every resize
  *   and before each frame;
  * - `update(place, allowed)` asks for the area the canvas at `place` needs, or for the whole window
@@ -69,6 +71,7 @@ export function createPaintArea({ win, stage, send }) {
   let windowW = win.innerWidth || 0;
   let windowH = win.innerHeight || 0;
   let asked = null;
+  let placed = false; // the host has placed the view in an area at least once
   let shiftedX = 0;
   let shiftedY = 0;
   let stageW = -1;
@@ -79,6 +82,7 @@ export function createPaintArea({ win, stage, send }) {
     const h = win.innerHeight || 0;
     const area = recent.find((a) => a.w === w && a.h === h);
     if (area) {
+      placed = true;
       origin.x = area.x;
       origin.y = area.y;
     } else {
@@ -104,6 +108,7 @@ export function createPaintArea({ win, stage, send }) {
   }
 
   function update(place, allowed) {
+    if (!send) return false;
     let want = allowed ? areaFor(place, windowW, windowH, asked) : null;
     if (sameArea(want, asked)) return false;
     if (want && asked && want.w === asked.w && want.h === asked.h) want = { ...want, w: want.w + 1 };
@@ -118,6 +123,11 @@ export function createPaintArea({ win, stage, send }) {
 
   return {
     origin,
+    // A pointer event's place in the window, from its place on the screen (see the engine's eventX).
+    // Until the host has once placed the view in an area (never in a browser's preview, whose window
+    // has a toolbar above the page) the view is the window.
+    pageX: (e) => (placed ? e.screenX - (win.screenX || 0) : e.clientX),
+    pageY: (e) => (placed ? e.screenY - (win.screenY || 0) : e.clientY),
     size(out) {
       out.W = windowW;
       out.H = windowH;

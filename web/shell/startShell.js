@@ -105,9 +105,7 @@ export function startShell({ win, TafuPet, storage = null, random = Math.random 
   app.viewport = createPaintArea({
     win,
     stage: doc.getElementById('desktop-stage'),
-    send: (area) => {
-      if (app.bridge && typeof app.bridge.setPaintArea === 'function') app.bridge.setPaintArea(area);
-    },
+    send: app.bridge && typeof app.bridge.setPaintArea === 'function' ? (area) => app.bridge.setPaintArea(area) : null,
   });
   win.addEventListener('resize', () => app.viewport.sync());
   const canvas = doc.getElementById('tafu-canvas');

@@ -41,9 +41,11 @@ before(async () => {
     'the pet to land',
     30000,
   );
+  // Presses the page takes; the pet places them by the screen, so one that left the host just as
+  // the web view grew may be aimed at the stage beside the canvas and still be the pet's.
   await host.evaluate(`
     window.__presses = 0;
-    window.__pet.canvas.addEventListener('pointerdown', () => window.__presses++);`);
+    document.addEventListener('pointerdown', () => window.__presses++, true);`);
   client = await host.windowId();
 });
 

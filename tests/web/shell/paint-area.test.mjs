@@ -43,15 +43,23 @@ test('each area asked for differs in size from the last, and the view is told ap
   assert.deepEqual(area.size({}), { W: 1280, H: 800 });
   assert.equal(stage.style.width, '1280px', 'the stage spans the window');
 
+  // A press at page (700, 650) with the window's corner on the screen at (1280, 0).
+  const press = { clientX: 700, clientY: 650, screenX: 1980, screenY: 650 };
+  win.screenX = 1280;
+  win.screenY = 0;
   area.update(place(600, 560, 150, 200), true);
   const [x, y, w, h] = sent[0];
   assert.equal(area.origin.x, 0, 'nothing moves before the view has the new size');
+  assert.deepEqual([area.pageX(press), area.pageY(press)], [700, 650], 'a view never placed is the window');
   win.innerWidth = w;
   win.innerHeight = h;
   area.sync();
   assert.deepEqual(area.origin, { x, y }, 'the view of that size is that area');
   assert.equal(stage.style.transform, `translate(${-x}px, ${-y}px)`);
   assert.deepEqual(area.size({}), { W: 1280, H: 800 }, 'the world stays the window');
+  // Now its client place may be the view's of a moment ago: the screen's is sure.
+  const late = { ...press, clientX: 3, clientY: 4 };
+  assert.deepEqual([area.pageX(late), area.pageY(late)], [700, 650], 'events are placed by the screen');
 
   area.update(place(610, 560, 150, 200), true);
   assert.equal(sent.length, 1, 'a canvas still held sends nothing');
