@@ -109,10 +109,9 @@ export class DesktopLink {
     if (!viewport || !pet || !this.bridge || typeof this.bridge.setPaintArea !== 'function') return;
     const controls = this.regionIn.controls;
     if (controls.length === 0) this.findControls(doc, win, controls);
-    const alone =
-      !pet.isAirborne &&
-      !wantsWholeWindow(pet, !!(menu && menu.isOpen)) &&
-      !controls.some(({ el, style }) => shows(el, style));
+    // A plain loop: this runs every frame, all day, and allocates nothing.
+    let alone = !pet.isAirborne && !wantsWholeWindow(pet, !!(menu && menu.isOpen));
+    for (let i = 0; alone && i < controls.length; i++) if (shows(controls[i].el, controls[i].style)) alone = false;
     viewport.update(pet.canvasPlace, alone && !!pet.fitCanvas);
   }
 
