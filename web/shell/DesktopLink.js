@@ -45,10 +45,12 @@ export class DesktopLink {
   isInteractive(x, y) {
     const { pet, doc } = this.app;
     if (pet.isDragging || (pet.jr && pet.jr.active) || this.app.menu.isOpen) return true;
+    // The view's own place of the point: the view may cover only part of the window.
     const { viewport } = this.app;
     if (viewport) viewport.sync();
-    const origin = viewport ? viewport.origin : null;
-    const el = origin ? doc.elementFromPoint(x - origin.x, y - origin.y) : doc.elementFromPoint(x, y);
+    const el = viewport
+      ? doc.elementFromPoint(x - viewport.origin.x, y - viewport.origin.y)
+      : doc.elementFromPoint(x, y);
     if (
       el &&
       el !== pet.canvas &&
@@ -104,11 +106,10 @@ export class DesktopLink {
    * shows and the pet stands, walks or sleeps on the ground; else the whole window.
    */
   updatePaintArea() {
-    const { viewport, win, doc, menu } = this.app;
+    const { viewport, menu } = this.app;
     const pet = this.pet;
     if (!viewport || !pet || !this.bridge || typeof this.bridge.setPaintArea !== 'function') return;
-    const controls = this.regionIn.controls;
-    if (controls.length === 0) this.findControls(doc, win, controls);
+    const controls = this.controls();
     // A plain loop: this runs every frame, all day, and allocates nothing.
     let alone = !pet.isAirborne && !wantsWholeWindow(pet, !!(menu && menu.isOpen));
     for (let i = 0; alone && i < controls.length; i++) if (shows(controls[i].el, controls[i].style)) alone = false;
@@ -117,19 +118,25 @@ export class DesktopLink {
 
   // The parts the region is made of, filled in place: the loop runs all day.
   readRegionParts() {
-    const { win, doc, menu, viewport } = this.app;
+    const { win, menu, viewport } = this.app;
     const into = this.regionIn;
     into.pet = this.pet;
     into.menuOpen = !!(menu && menu.isOpen);
     windowSize(viewport, win, into);
     into.ox = viewport ? viewport.origin.x : 0;
     into.oy = viewport ? viewport.origin.y : 0;
-    if (into.controls.length === 0) this.findControls(doc, win, into.controls);
+    this.controls();
     return into;
   }
 
   // The stage's floating elements besides the canvas: the dock, the bars, the cards and the panels.
   // Their computed styles are live, so they are looked up once.
+  controls() {
+    const out = this.regionIn.controls;
+    if (out.length === 0) this.findControls(this.app.doc, this.app.win, out);
+    return out;
+  }
+
   findControls(doc, win, out) {
     const stage = doc.getElementById('desktop-stage');
     if (!stage || typeof win.getComputedStyle !== 'function') return;

@@ -80,7 +80,9 @@ export function createPaintArea({ win, stage, send }) {
   function sync() {
     const w = win.innerWidth || 0;
     const h = win.innerHeight || 0;
-    const area = recent.find((a) => a.w === w && a.h === h);
+    // A plain loop: this runs every frame, all day, and allocates nothing.
+    let area = null;
+    for (let i = 0; i < recent.length && !area; i++) if (recent[i].w === w && recent[i].h === h) area = recent[i];
     if (area) {
       placed = true;
       origin.x = area.x;
@@ -135,8 +137,6 @@ export function createPaintArea({ win, stage, send }) {
     },
     sync,
     update,
-    /** The area asked for last, null for the whole window. */
-    asked: () => asked,
   };
 }
 
