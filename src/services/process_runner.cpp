@@ -11,9 +11,8 @@
 #include <cstring>
 #include <thread>
 
+#include "child_environment.h"
 #include "services/text.h"
-
-extern char** environ;
 
 namespace tafu {
 
@@ -100,8 +99,12 @@ Result<Child> spawn(const std::vector<std::string>& argv, Streams streams, bool 
   std::vector<char*> args;
   for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
   args.push_back(nullptr);
+  std::vector<std::string> environment = environment_for_programs();
+  std::vector<char*> env;
+  for (auto& entry : environment) env.push_back(entry.data());
+  env.push_back(nullptr);
   Child child;
-  int rc = posix_spawnp(&child.pid, args[0], &actions, &attr, args.data(), environ);
+  int rc = posix_spawnp(&child.pid, args[0], &actions, &attr, args.data(), env.data());
   posix_spawn_file_actions_destroy(&actions);
   posix_spawnattr_destroy(&attr);
   if (rc != 0) return Error{"cannot start " + argv[0] + ": " + std::strerror(rc)};

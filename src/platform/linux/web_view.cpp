@@ -7,6 +7,7 @@
 
 #include "app_identity.h"
 #include "bridge/envelope.h"
+#include "child_environment.h"
 #include "page_files.h"
 #include "platform/linux/bridge_script.h"
 #include "platform/linux/linux_platform.h"
@@ -27,7 +28,7 @@ bool has_render_node() {
 // rasterizer; Skia painting on the processor instead costs no more and holds about 20 MiB less
 // (bench/overlay-cost.mjs). A choice already made in the environment stands.
 void paint_on_the_processor_without_a_gpu() {
-  if (!has_render_node()) g_setenv("WEBKIT_SKIA_ENABLE_CPU_RENDERING", "1", FALSE);
+  if (!has_render_node()) set_for_page_processes("WEBKIT_SKIA_ENABLE_CPU_RENDERING", "1");
 }
 
 void serve_page_request(WebKitURISchemeRequest* request, gpointer) {
@@ -64,7 +65,11 @@ void serve_page_request(WebKitURISchemeRequest* request, gpointer) {
 
 void open_in_browser(const char* uri) {
   if (!uri || !(g_str_has_prefix(uri, "https://") || g_str_has_prefix(uri, "http://"))) return;
-  g_app_info_launch_default_for_uri(uri, nullptr, nullptr);
+  // The browser gets the user's environment, not the settings made for the web view's processes.
+  GAppLaunchContext* launch = g_app_launch_context_new();
+  for (const auto& name : page_process_settings()) g_app_launch_context_unsetenv(launch, name.c_str());
+  g_app_info_launch_default_for_uri(uri, launch, nullptr);
+  g_object_unref(launch);
 }
 
 // Only the app's own pages load in the view; outside links go to the user's browser.

@@ -5,7 +5,10 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <thread>
+
+#include "child_environment.h"
 
 namespace tafu {
 namespace {
@@ -73,6 +76,20 @@ TEST(ProcessRunner, DetachedChildRunsInASessionOfItsOwn) {
   ASSERT_FALSE(sid.empty()) << "the child never ran";
   EXPECT_NE(std::stoi(sid), ::getsid(0));
   std::remove(marker.c_str());
+}
+
+TEST(ProcessRunner, ChildrenGetTheUsersEnvironmentWithoutThePageProcessesSettings) {
+  setenv("TAFU_TEST_USERS_CHOICE", "user", 1);
+  set_for_page_processes("TAFU_TEST_USERS_CHOICE", "ours");
+  set_for_page_processes("TAFU_TEST_PAGE_ONLY", "ours");
+  EXPECT_STREQ(std::getenv("TAFU_TEST_PAGE_ONLY"), "ours") << "the web view's processes inherit the setting";
+  EXPECT_STREQ(std::getenv("TAFU_TEST_USERS_CHOICE"), "user") << "a choice made in the environment stands";
+
+  PosixProcessRunner runner;
+  auto out = runner.run_captured({"sh", "-c", "echo \"${TAFU_TEST_PAGE_ONLY-unset} ${TAFU_TEST_USERS_CHOICE-unset}\""},
+                                 std::nullopt);
+  ASSERT_TRUE(out.ok()) << out.error();
+  EXPECT_EQ(out.value(), "unset user\n") << "a program started for the user keeps its choice and gets none of ours";
 }
 
 }  // namespace

@@ -1,0 +1,35 @@
+#include "platform/linux/heap_settings.h"
+
+#include "child_environment.h"
+
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
+namespace tafu {
+
+namespace {
+
+// glibc's own starting threshold: blocks from 128 KiB up get a mapping of their own.
+constexpr int kMapThresholdBytes = 128 * 1024;
+constexpr int kArenas = 2;
+
+}  // namespace
+
+// glibc raises its mapping threshold to the size of each large block freed (up to 32 MiB), so that
+// later blocks of that size come from the heap. The web view's layer textures are such blocks, of a
+// new size at every change of the paint area; freed inside the heap they stayed resident, about
+// 10 MiB of the pet at rest (bench/overlay-cost.mjs). A fixed threshold keeps them in mappings of
+// their own, given back when freed. Two arenas instead of eight per core keep the free blocks of the
+// web process's sixty threads from holding pages in arenas of their own.
+void return_freed_memory_to_the_system() {
+#ifdef __GLIBC__
+  mallopt(M_MMAP_THRESHOLD, kMapThresholdBytes);
+  mallopt(M_ARENA_MAX, kArenas);
+#endif
+  // The web view's processes read the same settings from their environment when they start.
+  set_for_page_processes("MALLOC_MMAP_THRESHOLD_", "131072");
+  set_for_page_processes("MALLOC_ARENA_MAX", "2");
+}
+
+}  // namespace tafu
