@@ -1,5 +1,7 @@
 #include "platform/linux/heap_settings.h"
 
+#include <string>
+
 #include "child_environment.h"
 
 #ifdef __GLIBC__
@@ -10,8 +12,9 @@ namespace tafu {
 
 namespace {
 
-// glibc's own starting threshold: blocks from 128 KiB up get a mapping of their own.
-constexpr int kMapThresholdBytes = 128 * 1024;
+// Blocks from 32 KiB up get a mapping of their own (glibc starts at 128 KiB): 128 KiB left the pet
+// asleep 1 % over the bare overlay, 32 KiB brought it level, at no measurable processor cost.
+constexpr int kMapThresholdBytes = 32 * 1024;
 constexpr int kArenas = 2;
 
 }  // namespace
@@ -28,8 +31,8 @@ void return_freed_memory_to_the_system() {
   mallopt(M_ARENA_MAX, kArenas);
 #endif
   // The web view's processes read the same settings from their environment when they start.
-  set_for_page_processes("MALLOC_MMAP_THRESHOLD_", "131072");
-  set_for_page_processes("MALLOC_ARENA_MAX", "2");
+  set_for_page_processes("MALLOC_MMAP_THRESHOLD_", std::to_string(kMapThresholdBytes).c_str());
+  set_for_page_processes("MALLOC_ARENA_MAX", std::to_string(kArenas).c_str());
 }
 
 }  // namespace tafu

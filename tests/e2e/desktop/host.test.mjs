@@ -323,7 +323,7 @@ describe('the page process', () => {
       !gpu,
       gpu ? 'a machine with a GPU keeps the web view its own choice' : 'no GPU: Skia paints on the processor',
     );
-    for (const setting of ['MALLOC_MMAP_THRESHOLD_=131072', 'MALLOC_ARENA_MAX=2'])
+    for (const setting of ['MALLOC_MMAP_THRESHOLD_=32768', 'MALLOC_ARENA_MAX=2'])
       assert.ok(environment.includes(setting), `the page process gives freed memory back: ${setting}`);
   });
 
