@@ -19,7 +19,7 @@ describe('one pet per session', () => {
     watcher = await startTrayWatcher();
     desktop = await startDesktop({ width: 1280, height: 800 });
     first = await startHost(desktop, single);
-    await waitFor(() => watcher.registered().length === 1, 'the tray item to register');
+    await watcher.oneItem(first);
   });
   after(async () => {
     await first?.stop();

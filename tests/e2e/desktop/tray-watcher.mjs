@@ -38,6 +38,20 @@ export async function startTrayWatcher({ env = {} } = {}) {
       return answer.value;
     },
     click: (label) => watcher.ask({ command: 'click', label }),
+    /**
+     * Waits for the one item of a host to register; a timeout says what did register, and what the
+     * host (if given) wrote, so that a second item or none at all can be told apart.
+     */
+    async oneItem(host, ms = 10000) {
+      try {
+        await waitFor(() => watcher.registered().length > 0, 'an item', ms);
+      } catch {
+        throw new Error(`timed out waiting for the tray item to register; host: ${host?.stderr ?? ''}`);
+      }
+      const items = watcher.registered();
+      if (items.length !== 1) throw new Error(`one tray item should register: ${JSON.stringify(items)}`);
+      return items[0];
+    },
     async stop() {
       child.stdin.end();
       child.kill('SIGTERM');

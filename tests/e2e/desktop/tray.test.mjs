@@ -16,7 +16,7 @@ describe('tray icon and menu', () => {
     desktop = await startDesktop({ width: 1280, height: 800 });
     host = await startHost(desktop);
     overlayId = await host.windowId();
-    await waitFor(() => watcher.registered().length === 1, 'the tray item to register');
+    await watcher.oneItem(host);
     await host.evaluate(`
       const log = (window.__tray = { actions: [], hits: 0, keys: 0 });
       window.__tafuWinHitTest = () => { log.hits++; };
