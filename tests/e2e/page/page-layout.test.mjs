@@ -18,6 +18,8 @@ test('the page loads its three scripts without errors and shows the stage', asyn
 
 test('with every overlay hidden, only the canvas over the pet answers a hit test; elsewhere the bare stage', async () => {
   const { page } = session;
+  // The canvas covers the window until the first drawn frame fits it to the pet.
+  await page.waitForFunction(() => document.getElementById('tafu-canvas').getBoundingClientRect().width < innerWidth);
   const head = await page.evaluate(() => {
     const canvas = document.getElementById('tafu-canvas').getBoundingClientRect();
     return [(canvas.left + canvas.right) / 2, (canvas.top + canvas.bottom) / 2];
