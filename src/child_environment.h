@@ -8,7 +8,8 @@
 namespace tafu {
 
 // Sets `name` to `value` for the web view's processes, unless the environment already names it (a
-// choice made there stands, and reaches every program). Call before other threads start.
+// choice made there stands, and reaches every program). Call on the UI thread before the web view
+// and the service workers start.
 void set_for_page_processes(const char* name, const char* value);
 
 // The names set by set_for_page_processes.

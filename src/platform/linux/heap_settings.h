@@ -2,8 +2,8 @@
 
 namespace tafu {
 
-// Keeps freed memory of the host and of the web view's processes from staying resident. Call at
-// start, before any thread and before the web view's processes start.
+// Keeps freed memory of the host and of the web view's processes from staying resident. Call first
+// thing at start: the web view's processes read it when they start.
 void return_freed_memory_to_the_system();
 
 }  // namespace tafu
