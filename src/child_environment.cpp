@@ -30,8 +30,7 @@ std::vector<std::string> environment_for_programs() {
   for (char** entry = environ; *entry; ++entry) {
     std::string_view text(*entry);
     std::string_view name = text.substr(0, text.find('='));
-    bool ours = std::any_of(names_set().begin(), names_set().end(), [&](const std::string& n) { return n == name; });
-    if (!ours) out.emplace_back(text);
+    if (std::find(names_set().begin(), names_set().end(), name) == names_set().end()) out.emplace_back(text);
   }
   return out;
 }
