@@ -12,7 +12,6 @@
 #include <string_view>
 
 #include "app_identity.h"
-#include "platform/linux/heap_settings.h"
 #include "platform/linux/input_shape.h"
 #include "platform/linux/monitors.h"
 #include "platform/linux/paint_area.h"
@@ -63,7 +62,6 @@ bool compositor_offers_layer_shell() {
 }  // namespace
 
 VoidResult LinuxPlatform::start(int& argc, char**& argv) {
-  return_freed_memory_to_the_system();
   const char* wayland = std::getenv("WAYLAND_DISPLAY");
   wayland_session_ = wayland && *wayland;
   // On Wayland the window is a layer-shell overlay where the compositor offers that: XWayland does not

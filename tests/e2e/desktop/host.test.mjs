@@ -314,7 +314,7 @@ describe('the page process', () => {
     await waitFor(async () => (await windowUnderCursor(desktop, 200, 200)) === overlay, 'the overlay to take input');
   };
 
-  test('paints on the processor where the machine has no GPU, and gives freed memory back', async () => {
+  test('paints on the processor where the machine has no GPU', async () => {
     const pid = await waitFor(pageProcess, 'the page process');
     const environment = readFileSync(`/proc/${pid}/environ`, 'utf8').split('\0');
     const gpu = existsSync('/dev/dri') && readdirSync('/dev/dri').some((name) => name.startsWith('renderD'));
@@ -323,8 +323,6 @@ describe('the page process', () => {
       !gpu,
       gpu ? 'a machine with a GPU keeps the web view its own choice' : 'no GPU: Skia paints on the processor',
     );
-    for (const setting of ['MALLOC_MMAP_THRESHOLD_=32768', 'MALLOC_ARENA_MAX=2'])
-      assert.ok(environment.includes(setting), `the page process gives freed memory back: ${setting}`);
   });
 
   test('ending unasked, it comes back with its saved state; one that keeps ending stays down and lets clicks through', async () => {
