@@ -16,6 +16,7 @@ deb=$(ls "$work"/tafu-pet_*.deb)
 dpkg-deb -c "$deb" | awk '{print $6}' | grep -v '/$' | sort >"$work/files"
 cat >"$work/expected" <<LIST
 ./usr/bin/tafu-pet
+./usr/lib/tafu-pet/web-extensions/libtafu_page_process.so
 ./usr/share/applications/com.harbornine.tafupet.desktop
 ./usr/share/doc/tafu-pet/changelog.gz
 ./usr/share/doc/tafu-pet/copyright

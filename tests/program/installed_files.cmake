@@ -12,6 +12,7 @@ file(GLOB_RECURSE found RELATIVE ${root} ${root}/*)
 list(SORT found)
 set(expected
   usr/bin/tafu-pet
+  usr/lib/tafu-pet/web-extensions/libtafu_page_process.so
   usr/share/applications/${DESKTOP_FILE_ID}.desktop
   usr/share/doc/tafu-pet/changelog.gz
   usr/share/doc/tafu-pet/copyright)

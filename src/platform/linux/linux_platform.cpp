@@ -12,6 +12,7 @@
 #include <string_view>
 
 #include "app_identity.h"
+#include "platform/linux/heap_return.h"
 #include "platform/linux/input_shape.h"
 #include "platform/linux/monitors.h"
 #include "platform/linux/paint_area.h"
@@ -162,6 +163,7 @@ VoidResult LinuxPlatform::create_window(CommandSink on_command) {
 
 int LinuxPlatform::run() {
   running_ = true;
+  return_free_heap_pages_regularly();
   gtk_main();
   running_ = false;
   return exit_status_;

@@ -31,6 +31,16 @@ void paint_on_the_processor_without_a_gpu() {
   if (!has_render_node()) set_for_page_processes("WEBKIT_SKIA_ENABLE_CPU_RENDERING", "1");
 }
 
+// The page process's extensions ship beside the program: <prefix>/lib/tafu-pet/web-extensions next to
+// <prefix>/bin, as in the build tree. Without them the page runs the same, only holding more memory.
+void load_page_process_extensions(WebKitWebContext* context) {
+  std::error_code error;
+  std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", error);
+  if (error) return;
+  std::filesystem::path dir = exe.parent_path().parent_path() / "lib" / kPackageName / "web-extensions";
+  if (std::filesystem::is_directory(dir, error)) webkit_web_context_set_web_extensions_directory(context, dir.c_str());
+}
+
 void serve_page_request(WebKitURISchemeRequest* request, gpointer) {
   const char* uri = webkit_uri_scheme_request_get_uri(request);
   if (!is_own_origin(uri)) {
@@ -173,6 +183,7 @@ WebKitWebView* create_web_view(LinuxPlatform& platform) {
   WebKitWebContext* context = webkit_web_context_new_with_website_data_manager(data);
   g_object_unref(data);
   webkit_web_context_set_cache_model(context, WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
+  load_page_process_extensions(context);
   webkit_web_context_register_uri_scheme(context, kPageScheme, serve_page_request, nullptr, nullptr);
   WebKitSecurityManager* security = webkit_web_context_get_security_manager(context);
   webkit_security_manager_register_uri_scheme_as_secure(security, kPageScheme);

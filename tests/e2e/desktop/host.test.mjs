@@ -325,6 +325,15 @@ describe('the page process', () => {
     );
   });
 
+  test('the page process runs the extension that hands its free heap pages back', async () => {
+    const pid = await waitFor(pageProcess, 'the page process');
+    const maps = () => readFileSync(`/proc/${pid}/maps`, 'utf8');
+    await waitFor(
+      () => maps().includes('/lib/tafu-pet/web-extensions/libtafu_page_process.so'),
+      'the extension to load',
+    );
+  });
+
   test('ending unasked, it comes back with its saved state; one that keeps ending stays down and lets clicks through', async () => {
     await host.evaluate("localStorage.setItem('tafu_test_probe', 'kept'); return null;");
     for (let crash = 1; crash <= 3; crash++) {
