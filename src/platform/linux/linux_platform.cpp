@@ -163,8 +163,9 @@ VoidResult LinuxPlatform::create_window(CommandSink on_command) {
 
 int LinuxPlatform::run() {
   running_ = true;
-  return_free_heap_pages_regularly();
+  guint heap_return = return_free_heap_pages_regularly();
   gtk_main();
+  g_source_remove(heap_return);
   running_ = false;
   return exit_status_;
 }
