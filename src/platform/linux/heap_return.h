@@ -2,9 +2,9 @@
 // glibc keeps freed heap pages resident until the top of the heap is free, and its threshold for
 // giving large blocks mappings of their own rises to the largest block freed. A program whose big
 // blocks change size (the software renderer's layer textures at each paint-area change) so keeps
-// memory it no longer uses. Handing the free pages back now and then, in the
-// host and in the page's web process, keeps the resting pet's memory at what it uses; it touches
-// no block in use, and unlike a fixed threshold it changes nothing about how blocks are placed.
+// memory it no longer uses. Handing the free pages back now and then, in the host and in the page's
+// web process, keeps the resting pet's memory at what it uses; it touches no block in use, and
+// unlike a fixed threshold it changes nothing about how blocks are placed.
 #include <glib.h>
 #include <malloc.h>
 

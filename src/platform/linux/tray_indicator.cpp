@@ -8,6 +8,7 @@
 #include <system_error>
 
 #include "app_identity.h"
+#include "platform/linux/program_prefix.h"
 #include "tray/tray_icon.h"
 #include "tray/tray_menu.h"
 
@@ -15,13 +16,12 @@ namespace tafu {
 
 namespace {
 
-// The icon ships beside the program: <prefix>/share/tafu-pet/icons next to <prefix>/bin, and the
-// build tree mirrors that layout. Empty when it is not there.
+// The icon ships in <prefix>/share/tafu-pet/icons. Empty when it is not there.
 std::string icon_directory() {
+  std::filesystem::path prefix = program_prefix();
+  if (prefix.empty()) return {};
+  std::filesystem::path dir = prefix / "share" / kPackageName / "icons";
   std::error_code error;
-  std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", error);
-  if (error) return {};
-  std::filesystem::path dir = exe.parent_path().parent_path() / "share" / kPackageName / "icons";
   if (!std::filesystem::exists(dir / (std::string(kPackageName) + ".svg"), error)) return {};
   return dir.string();
 }

@@ -11,6 +11,7 @@
 #include "page_files.h"
 #include "platform/linux/bridge_script.h"
 #include "platform/linux/linux_platform.h"
+#include "platform/linux/program_prefix.h"
 
 namespace tafu {
 
@@ -31,13 +32,13 @@ void paint_on_the_processor_without_a_gpu() {
   if (!has_render_node()) set_for_page_processes("WEBKIT_SKIA_ENABLE_CPU_RENDERING", "1");
 }
 
-// The page process's extensions ship beside the program: <prefix>/lib/tafu-pet/web-extensions next to
-// <prefix>/bin, as in the build tree. Without them the page runs the same, only holding more memory.
+// The page process's extensions ship in <prefix>/lib/tafu-pet/web-extensions. Without them the page
+// runs the same, only holding more memory.
 void load_page_process_extensions(WebKitWebContext* context) {
+  std::filesystem::path prefix = program_prefix();
+  if (prefix.empty()) return;
+  std::filesystem::path dir = prefix / "lib" / kPackageName / "web-extensions";
   std::error_code error;
-  std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", error);
-  if (error) return;
-  std::filesystem::path dir = exe.parent_path().parent_path() / "lib" / kPackageName / "web-extensions";
   if (std::filesystem::is_directory(dir, error)) webkit_web_context_set_web_extensions_directory(context, dir.c_str());
 }
 
