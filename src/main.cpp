@@ -88,6 +88,9 @@ int main(int argc, char** argv) {
   auto started = platform.start(argc, argv);
   if (!started.ok()) return fail(started.error());
 
+#ifdef TAFU_TEST_CONTROL
+  if (auto follows = tafu::test_window_follows()) platform.set_window_follows(*follows);
+#endif
   tafu::DesktopSecretStore secrets;
 #ifdef TAFU_TEST_CONTROL
   auto services = tafu::make_desktop_services(platform, tafu::test_caldav_base(), tafu::test_update_key());

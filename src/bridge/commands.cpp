@@ -150,7 +150,12 @@ void set_window_perch(Host& host, Args& args, CommandReply& reply) {
 }
 
 void platform_info(Host& host, Args&, CommandReply& reply) {
-  reply.resolve(Json{{"session", host.platform.desktop_session()}});
+  Json info{{"session", host.platform.desktop_session()},
+            {"path", host.platform.window_path()},
+            {"windowFollows", host.platform.window_follows_paint_area()}};
+  if (auto area = host.platform.page_work_area())
+    info["workArea"] = {{"x", area->x}, {"y", area->y}, {"width", area->width}, {"height", area->height}};
+  reply.resolve(info);
 }
 
 void pick_files_to_eat(Host& host, Args&, CommandReply& reply) {

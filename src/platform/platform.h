@@ -53,6 +53,15 @@ class Platform {
   virtual void hide_window() = 0;
   // The desktop session the window lives in: "wayland" (natively or through XWayland) or "x11".
   virtual std::string desktop_session() = 0;
+  // How the overlay meets this desktop, named by the backend ("x11", "xwayland", "layer-shell"), so
+  // the page can say what cannot work on it.
+  virtual std::string window_path() = 0;
+  // Whether the overlay window is moved and sized to the page's paint area (so that nothing outside
+  // it takes a click), rather than covering the work area with the web view moving inside it.
+  virtual bool window_follows_paint_area() = 0;
+  // The work area the page lays out in: its size in page pixels, and where it lies in the screen
+  // coordinates that the page's pointer events carry. nullopt until the window is placed.
+  virtual std::optional<Rect> page_work_area() = 0;
 
   // Screens: work areas in enumeration order (nullopt when the query fails), and the primary's.
   virtual std::optional<std::vector<Rect>> screen_work_areas() = 0;

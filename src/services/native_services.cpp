@@ -31,6 +31,9 @@ class GuardedPlatform : public Platform {
   void show_window() override {}
   void hide_window() override {}
   std::string desktop_session() override { return {}; }
+  std::string window_path() override { return {}; }
+  bool window_follows_paint_area() override { return false; }
+  std::optional<Rect> page_work_area() override { return std::nullopt; }
   std::optional<std::vector<Rect>> screen_work_areas() override { return std::nullopt; }
   std::optional<Rect> primary_work_area() override { return std::nullopt; }
 

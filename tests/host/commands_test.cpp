@@ -205,13 +205,41 @@ TEST_F(CommandsTest, WindowCommandsTakeEffectAndResolveNull) {
   EXPECT_EQ(platform.quit_status, 0);
 }
 
-TEST_F(CommandsTest, PlatformInfoNamesTheDesktopSession) {
-  for (const char* session : {"x11", "wayland"}) {
-    SCOPED_TRACE(session);
-    platform.session = session;
+TEST_F(CommandsTest, PlatformInfoNamesTheSessionThePathAndTheWorkArea) {
+  struct Case {
+    const char* name;
+    const char* session;
+    const char* path;
+    bool follows;
+    std::optional<Rect> work_area;
+    Json expected;
+  };
+  const Case cases[] = {
+      {"X11, not placed yet",
+       "x11",
+       "x11",
+       false,
+       std::nullopt,
+       {{"session", "x11"}, {"path", "x11"}, {"windowFollows", false}}},
+      {"XWayland, placed below a top bar",
+       "wayland",
+       "xwayland",
+       true,
+       Rect{0, 32, 1280, 768},
+       {{"session", "wayland"},
+        {"path", "xwayland"},
+        {"windowFollows", true},
+        {"workArea", {{"x", 0}, {"y", 32}, {"width", 1280}, {"height", 768}}}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    platform.session = c.session;
+    platform.path = c.path;
+    platform.follows = c.follows;
+    platform.work_area = c.work_area;
     Outcome out = run("platform_info", Json::object());
     ASSERT_TRUE(out.resolved);
-    EXPECT_EQ(out.value, (Json{{"session", session}}));
+    EXPECT_EQ(out.value, c.expected);
   }
 }
 

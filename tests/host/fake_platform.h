@@ -58,6 +58,9 @@ class FakePlatform : public Platform {
   void show_window() override { visible = true; }
   void hide_window() override { visible = false; }
   std::string desktop_session() override { return session; }
+  std::string window_path() override { return path; }
+  bool window_follows_paint_area() override { return follows; }
+  std::optional<Rect> page_work_area() override { return work_area; }
   std::optional<std::vector<Rect>> screen_work_areas() override { return screens; }
   std::optional<Rect> primary_work_area() override { return primary; }
   void evaluate_script(const std::string& script) override { scripts.push_back(script); }
@@ -67,6 +70,9 @@ class FakePlatform : public Platform {
   std::optional<int> quit_status;
   bool click_through = false;
   std::string session = "x11";
+  std::string path = "x11";
+  bool follows = false;
+  std::optional<Rect> work_area;
   int click_through_calls = 0;
   std::optional<std::vector<Rect>> input_region;  // set while a region is in force
   std::optional<Rect> paint_area;                 // none: the whole window

@@ -42,6 +42,7 @@ TEST(Hooks, ExactScriptTexts) {
             "window.__tafuWinHitTest && window.__tafuWinHitTest(-7.5, 333.3333333333333)");
   EXPECT_EQ(global_key_script(), "window.__tafuOnGlobalKey && window.__tafuOnGlobalKey()");
   EXPECT_EQ(moved_to_screen_script(), "window.__tafuMovedToScreen && window.__tafuMovedToScreen(-1, -1)");
+  EXPECT_EQ(work_area_script({0, -32, 1280, 768}), "window.__tafuWorkArea && window.__tafuWorkArea(0, -32, 1280, 768)");
 }
 
 TEST(Events, PostedToTheMainThreadAndDeliveredAsJson) {

@@ -2,10 +2,32 @@ import { callFeature } from './features.js';
 import { LINES, eatenLabel, filesEaten, filesTastedInPreview } from './lines.js';
 import { trayAction } from './actions.js';
 import { createInputRegionSync, wantsWholeWindow } from './input-region.js';
-import { windowSize } from './paint-area.js';
+import { TIGHT, LOOSE, windowSize } from './paint-area.js';
 const MOVED_TO_SCREEN_DELAY_MS = 40;
 
 const clamp = (v, lo, hi) => Math.min(Math.max(v, lo), hi);
+
+/** Pixels around a shown control in the paint area: its shadow's nearest part, and rounding. */
+export const CONTROL_MARGIN = 4;
+
+/**
+ * How the page fits its paint area to the host's window: a window that follows the area covers what
+ * shows, all of it, and on a desktop that routes the pointer by window rectangles alone (XWayland)
+ * tightly; a window over the whole work area, whose input shape decides what takes clicks, saves
+ * painting only while the pet shows alone.
+ */
+export function fitForPlatform(info) {
+  const follows = !!info && info.windowFollows === true;
+  return { fit: follows && info.path === 'xwayland' ? TIGHT : LOOSE, follows };
+}
+
+// Grows `box` ({left, top, right, bottom}) to hold the rectangle.
+function growBox(box, left, top, right, bottom) {
+  if (left < box.left) box.left = left;
+  if (top < box.top) box.top = top;
+  if (right > box.right) box.right = right;
+  if (bottom > box.bottom) box.bottom = bottom;
+}
 
 // Whether a floating element shows anything now: fading out it still does.
 const shows = (el, style) =>
@@ -24,6 +46,11 @@ export class DesktopLink {
     this.app = app;
     // The window takes input only inside the region the page keeps; it starts with none.
     this.regionIn = { pet: null, menuOpen: false, W: 0, H: 0, ox: 0, oy: 0, controls: [] };
+    // What shows this frame, in work-area pixels: the paint area is fitted to it.
+    this.shown = { left: 0, top: 0, right: 0, bottom: 0 };
+    this.shownPlace = { left: 0, top: 0, width: 0, height: 0 };
+    // Set from the host's platform info: its window is moved and sized to the paint area.
+    this.windowFollows = false;
     this.region = createInputRegionSync({
       read: () => this.readRegionParts(),
       send: (rects) => {
@@ -102,18 +129,92 @@ export class DesktopLink {
   }
 
   /**
-   * Once per frame, after the region: the web view covers only the pet's canvas while nothing else
-   * shows and the pet stands, walks or sleeps on the ground; else the whole window.
+   * Once per frame, after the region: while the pet stands, walks or sleeps on the ground the web view
+   * covers what shows (the pet's paint box and, where the window follows, every shown control; else
+   * only a pet that shows alone); otherwise the whole work area.
    */
   updatePaintArea() {
     const { viewport, menu } = this.app;
     const pet = this.pet;
     if (!viewport || !pet || !this.bridge || typeof this.bridge.setPaintArea !== 'function') return;
+    const allowed =
+      !!pet.fitCanvas && !pet.isAirborne && !this.app.panelDragging && !wantsWholeWindow(pet, !!(menu && menu.isOpen));
+    if (this.windowFollows) {
+      viewport.update(allowed ? this.shownPlaceNow() : null, allowed);
+      return;
+    }
     const controls = this.controls();
     // A plain loop: this runs every frame, all day, and allocates nothing.
-    let alone = !pet.isAirborne && !wantsWholeWindow(pet, !!(menu && menu.isOpen));
+    let alone = allowed;
     for (let i = 0; alone && i < controls.length; i++) if (shows(controls[i].el, controls[i].style)) alone = false;
-    viewport.update(pet.canvasPlace, alone && !!pet.fitCanvas);
+    viewport.update(pet.canvasPlace, alone);
+  }
+
+  // The box around everything shown now. A plain loop into scratch objects: it runs every frame.
+  shownPlaceNow() {
+    const pet = this.pet;
+    const box = this.shown;
+    const paint = pet.paintBox && !pet.paintBox.whole ? pet.paintBox : null;
+    const canvas = pet.canvasPlace;
+    if (paint) {
+      box.left = paint.left;
+      box.top = paint.top;
+      box.right = paint.right;
+      box.bottom = paint.bottom;
+    } else if (canvas) {
+      box.left = canvas.left;
+      box.top = canvas.top;
+      box.right = canvas.left + canvas.width;
+      box.bottom = canvas.top + canvas.height;
+    } else {
+      return null;
+    }
+    const { viewport } = this.app;
+    const ox = viewport.origin.x;
+    const oy = viewport.origin.y;
+    const controls = this.controls();
+    for (let i = 0; i < controls.length; i++) {
+      const { el, style } = controls[i];
+      if (!shows(el, style)) continue;
+      const r = el.getBoundingClientRect();
+      if (!(r.right > r.left && r.bottom > r.top)) continue;
+      growBox(
+        box,
+        r.left + ox - CONTROL_MARGIN,
+        r.top + oy - CONTROL_MARGIN,
+        r.right + ox + CONTROL_MARGIN,
+        r.bottom + oy + CONTROL_MARGIN,
+      );
+    }
+    const place = this.shownPlace;
+    place.left = Math.floor(box.left);
+    place.top = Math.floor(box.top);
+    place.width = Math.ceil(box.right) - place.left;
+    place.height = Math.ceil(box.bottom) - place.top;
+    return place;
+  }
+
+  /**
+   * `__tafuWorkArea(x, y, width, height)`: the work area the page lays out in, and where it lies on
+   * the screen. A new size places the pet, the panels and the cards in it again.
+   */
+  setWorkArea(x, y, width, height) {
+    const { viewport, pet } = this.app;
+    if (!viewport || !viewport.setWorkArea(x, y, width, height)) return;
+    if (pet && typeof pet.resize === 'function') pet.resize();
+    if (this.app.panels && typeof this.app.panels.clampAllIntoViewport === 'function')
+      this.app.panels.clampAllIntoViewport();
+  }
+
+  /** The host's platform info: how tight the paint area is, and the work area. */
+  applyPlatformInfo(info) {
+    const { viewport } = this.app;
+    if (!info || typeof info !== 'object' || !viewport) return;
+    const { fit, follows } = fitForPlatform(info);
+    this.windowFollows = follows;
+    viewport.setFit(fit, follows);
+    const a = info.workArea;
+    if (a && typeof a === 'object') this.setWorkArea(a.x, a.y, a.width, a.height);
   }
 
   // The parts the region is made of, filled in place: the loop runs all day.
@@ -161,6 +262,8 @@ export class DesktopLink {
     win.__tafuSetIgnore = (ignore) => this.setIgnore(ignore);
     win.__tafuWinHitTest = (x, y) => this.winHitTest(x, y);
     win.__tafuMovedToScreen = (x, y) => this.movedToScreen(x, y);
+    win.__tafuWorkArea = (x, y, width, height) => this.setWorkArea(x, y, width, height);
+    if (typeof bridge.platformInfo === 'function') bridge.platformInfo().then((info) => this.applyPlatformInfo(info));
 
     if (typeof bridge.onActiveWindow === 'function') bridge.onActiveWindow((payload) => this.onActiveWindow(payload));
     if (typeof bridge.onTrayAction === 'function') bridge.onTrayAction((payload) => this.onTrayAction(payload));
@@ -210,7 +313,7 @@ export class DesktopLink {
   recallToBottom() {
     const pet = this.pet;
     pet.clingSide = null;
-    pet.x = this.app.win.innerWidth / 2;
+    pet.x = windowSize(this.app.viewport, this.app.win).W / 2;
     pet.snapToEdge('bottom');
     pet.headOffX = 0;
     pet.headOffY = -(pet.REST_NECK ?? 66);

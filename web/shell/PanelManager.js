@@ -55,7 +55,12 @@ export class PanelManager {
         button.addEventListener('click', () => this.closePanel(button.dataset.close));
       }
       const header = panel.querySelector('.panel-header');
-      if (header) bindHeaderDrag(panel, header, this.win);
+      // The view may follow the panel while it is dragged: the work area places the pointer, and the
+      // whole of it takes input until the drag ends.
+      if (header)
+        bindHeaderDrag(panel, header, this.win, this.app.viewport, (on) => {
+          this.app.panelDragging = on;
+        });
       if (this.resizeObserver) this.resizeObserver.observe(panel);
     }
   }

@@ -1,21 +1,26 @@
-// The part of the window the web view covers. The web view repaints and copies out all it covers on
-// every frame, so while only the pet shows, on the ground, the page asks the host to cover just the
-// pet's canvas with a margin; anything else shown, or a pet in the air or in hand, takes the whole
-// window again. Page coordinates stay window coordinates throughout: the stage is shifted by the
-// area's corner (`origin`), and pointer positions and element rectangles are read through it.
+// The part of the work area the web view covers. The web view repaints and copies out all it covers on
+// every frame, so the page asks the host to cover just what it shows: the pet's canvas and every shown
+// control, with a margin; a pet in the air or in hand, a running game, an open menu or files dragged
+// over the pet take the whole work area. Where the host's window follows the area (X11 and XWayland),
+// nothing outside the area takes a click: on desktops that route the pointer by window rectangles alone
+// the area is kept tight (`TIGHT`). Page coordinates stay work-area coordinates throughout: the stage
+// is shifted by the area's corner (`origin`), and pointer positions and element rectangles are read
+// through it.
 //
 // Which area the web view has is told by its size alone: every area asked for differs in size from the
 // one before, so the host can tell apart the frames drawn for each, and the page, on a resize, which one
-// it now has. Any size not asked for is the whole window.
+// it now has. Any size not asked for is the whole work area.
 
-/** Pixels around the pet's canvas. */
+/** Pixels around what is shown. */
 export const MARGIN = 48;
 /** Areas are sized in steps of this many pixels, so the web view's buffers are rarely made anew. */
 export const STEP = 32;
+/** Where every pixel of the area beyond what is shown swallows clicks: a few pixels, in small steps. */
+export const TIGHT = { margin: 2, step: 8, maxShare: 1 };
+/** Where the input region decides what takes clicks, the area only saves painting. */
+export const LOOSE = { margin: MARGIN, step: STEP, maxShare: 0.5 };
 /** The canvas may come this close to an edge of its area (not the window's) before the area moves. */
 export const KEEP = 4;
-/** An area over this share of the window saves too little to be worth a change. */
-export const MAX_SHARE = 0.5;
 /** How many areas asked for are remembered: as many as the host tells apart. */
 export const RECENT = 4;
 
@@ -34,16 +39,19 @@ function holds(area, place, W, H) {
 }
 
 /**
- * The area ({x, y, w, h}, whole pixels) for a canvas at `place` ({left, top, width, height}) in a W×H
- * window, or null for the whole window. `current`, the area asked for last, is kept while it still
- * holds the canvas and is not a step too large.
+ * The area ({x, y, w, h}, whole pixels) for what shows at `place` ({left, top, width, height}) in a W×H
+ * work area, or null for the whole of it. `current`, the area asked for last, is kept while it still
+ * holds the place and is not a step too large. `fit` is LOOSE or TIGHT.
  */
-export function areaFor(place, W, H, current) {
+export function areaFor(place, W, H, current, fit = LOOSE) {
   if (!place || !(place.width > 0 && place.height > 0) || !(W > 0 && H > 0)) return null;
-  const w = Math.ceil((place.width + 2 * MARGIN) / STEP) * STEP;
-  const h = Math.ceil((place.height + 2 * MARGIN) / STEP) * STEP;
-  if (w >= W || h >= H || w * h > MAX_SHARE * W * H) return null;
-  if (current && current.w >= w && current.h >= h && current.w <= w + STEP + 1 && current.h <= h + STEP) {
+  const { margin, step, maxShare } = fit;
+  let w = Math.ceil((place.width + 2 * margin) / step) * step;
+  let h = Math.ceil((place.height + 2 * margin) / step) * step;
+  if (maxShare < 1 && (w >= W || h >= H || w * h > maxShare * W * H)) return null;
+  w = Math.min(w, W);
+  h = Math.min(h, H);
+  if (current && current.w >= w && current.h >= h && current.w <= w + step + 1 && current.h <= h + step) {
     if (holds(current, place, W, H)) return current;
   }
   const x = clamp(Math.round(place.left + place.width / 2 - w / 2), 0, W - w);
@@ -54,26 +62,34 @@ export function areaFor(place, W, H, current) {
 const sameArea = (a, b) => a === b || (!!a && !!b && a.x === b.x && a.y === b.y && a.w === b.w && a.h === b.h);
 
 /**
- * Keeps the host's paint area fitting the pet. `send(rect)` reaches the host with [x, y, w, h] or null;
- * without it (no host that places the view) the view stays the window. `stage` is the element every
- * page element lies in.
- * - `size(out)` fills out.W/out.H with the window's size (the page's world), whatever the view covers;
- * - `origin` is where the view's top left corner lies in the window;
- * - `pageX(e)`, `pageY(e)` place a pointer event in the window;
+ * Keeps the host's paint area fitting what shows. `send(rect)` reaches the host with [x, y, w, h] or
+ * null; without it (no host that places the view) the view stays the window. `stage` is the element
+ * every page element lies in.
+ * - `size(out)` fills out.W/out.H with the work area's size (the page's world), whatever the view covers;
+ * - `origin` is where the view's top left corner lies in the work area;
+ * - `pageX(e)`, `pageY(e)` place a pointer event in the work area;
  * - `sync()` reads which area the view has now and shifts the stage to match; run it on every resize
  *   and before each frame;
- * - `update(place, allowed)` asks for the area the canvas at `place` needs, or for the whole window
- *   when not `allowed`.
+ * - `update(place, allowed)` asks for the area what shows at `place` needs, or for the whole work area
+ *   when not `allowed`;
+ * - `setWorkArea(x, y, w, h)` takes the host's word for the work area: its size, and where it lies in
+ *   the screen coordinates of pointer events; `setFit(fit, windowFollows)` how tight areas are and
+ *   whether the host's window follows them (then events are placed by the work area's screen corner).
  */
 export function createPaintArea({ win, stage, send }) {
   const recent = [];
   const origin = { x: 0, y: 0 };
   let windowW = win.innerWidth || 0;
   let windowH = win.innerHeight || 0;
+  // The host's word for the work area, once it has given it: then no view size is taken for it.
+  let told = false;
+  const screenCorner = { x: 0, y: 0 };
+  let follows = false;
+  let fit = LOOSE;
   let asked = null;
   let placed = false; // the host has placed the view in an area at least once
-  let shiftedX = 0;
-  let shiftedY = 0;
+  let shiftedX = NaN;
+  let shiftedY = NaN;
   let stageW = -1;
   let stageH = -1;
 
@@ -91,27 +107,52 @@ export function createPaintArea({ win, stage, send }) {
       origin.x = 0;
       origin.y = 0;
       // A new window size: the areas asked for in the former one no longer come.
-      if (w !== windowW || h !== windowH) recent.length = 0;
-      windowW = w;
-      windowH = h;
+      if (!told && (w !== windowW || h !== windowH)) {
+        recent.length = 0;
+        windowW = w;
+        windowH = h;
+      }
     }
     if (!stage) return;
+    // Always a transform, even a null one: it makes the stage the containing block of its fixed
+    // cards, which are then placed in the work area rather than in the view.
     if (origin.x !== shiftedX || origin.y !== shiftedY) {
       shiftedX = origin.x;
       shiftedY = origin.y;
-      stage.style.transform = shiftedX || shiftedY ? `translate(${-shiftedX}px, ${-shiftedY}px)` : '';
+      stage.style.transform = `translate(${-shiftedX}px, ${-shiftedY}px)`;
     }
     if (windowW !== stageW || windowH !== stageH) {
       stageW = windowW;
       stageH = windowH;
       stage.style.width = `${windowW}px`;
       stage.style.height = `${windowH}px`;
+      // Style sheets size panels by the work area, never by the view (which may be the panel itself).
+      if (typeof stage.style.setProperty === 'function') {
+        stage.style.setProperty('--work-w', `${windowW}px`);
+        stage.style.setProperty('--work-h', `${windowH}px`);
+      }
     }
+  }
+
+  function setWorkArea(x, y, w, h) {
+    if (!(w > 0 && h > 0)) return false;
+    screenCorner.x = Number(x) || 0;
+    screenCorner.y = Number(y) || 0;
+    const changed = !told || w !== windowW || h !== windowH;
+    told = true;
+    if (w !== windowW || h !== windowH) {
+      recent.length = 0;
+      asked = null;
+    }
+    windowW = w;
+    windowH = h;
+    sync();
+    return changed;
   }
 
   function update(place, allowed) {
     if (!send) return false;
-    let want = allowed ? areaFor(place, windowW, windowH, asked) : null;
+    let want = allowed ? areaFor(place, windowW, windowH, asked, fit) : null;
     if (sameArea(want, asked)) return false;
     if (want && asked && want.w === asked.w && want.h === asked.h) want = { ...want, w: want.w + 1 };
     asked = want;
@@ -123,13 +164,32 @@ export function createPaintArea({ win, stage, send }) {
     return true;
   }
 
+  // A pointer event's place in the work area, from its place on the screen (see the engine's eventX):
+  // a press queued before the view moved keeps its place. A following window moves on the screen, so
+  // its events are placed by the work area's corner; else by the window's, which is the work area's.
+  // Until the host has once placed the view in an area (never in a browser's preview, whose window has
+  // a toolbar above the page) the view is the work area.
+  const pageX = (e) => {
+    if (!placed) return e.clientX;
+    return e.screenX - (follows ? screenCorner.x : win.screenX || 0);
+  };
+  const pageY = (e) => {
+    if (!placed) return e.clientY;
+    return e.screenY - (follows ? screenCorner.y : win.screenY || 0);
+  };
+
   return {
     origin,
-    // A pointer event's place in the window, from its place on the screen (see the engine's eventX).
-    // Until the host has once placed the view in an area (never in a browser's preview, whose window
-    // has a toolbar above the page) the view is the window.
-    pageX: (e) => (placed ? e.screenX - (win.screenX || 0) : e.clientX),
-    pageY: (e) => (placed ? e.screenY - (win.screenY || 0) : e.clientY),
+    pageX,
+    pageY,
+    setWorkArea,
+    setFit(nextFit, windowFollows) {
+      fit = nextFit === TIGHT ? TIGHT : LOOSE;
+      follows = !!windowFollows;
+    },
+    get fit() {
+      return fit;
+    },
     size(out) {
       out.W = windowW;
       out.H = windowH;

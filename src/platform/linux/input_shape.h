@@ -9,8 +9,9 @@
 
 namespace tafu {
 
-// The union of `rects` clipped to a window of `width` × `height` (logical pixels, which on this
-// backend are the page's pixels). The caller destroys the region.
-cairo_region_t* input_region(const std::vector<Rect>& rects, int width, int height);
+// The union of `rects` (the page's, in the work area's coordinates) placed in a window whose top left
+// corner lies at `offset` in the work area, clipped to its `width` × `height` (logical pixels, which
+// on this backend are the page's pixels). The caller destroys the region.
+cairo_region_t* input_region(const std::vector<Rect>& rects, Point offset, int width, int height);
 
 }  // namespace tafu

@@ -12,6 +12,7 @@
 #include <string_view>
 
 #include "app_identity.h"
+#include "bridge/hooks.h"
 #include "platform/linux/heap_return.h"
 #include "platform/linux/input_shape.h"
 #include "platform/linux/monitors.h"
@@ -72,10 +73,15 @@ VoidResult LinuxPlatform::start(int& argc, char**& argv) {
   const char* backend = std::getenv("GDK_BACKEND");
   layer_shell_ =
       wayland_session_ && !(backend && std::string_view(backend) == "x11") && compositor_offers_layer_shell();
+  // A layer surface routes the pointer by its input region, and so does an X server by an X window's
+  // input shape; Wayland compositors ignore that shape of XWayland windows (mutter, KWin), so there the
+  // window covers only what the page shows. On X11 a window moved under the compositor shows its former
+  // frame at its new place for a moment, so there it keeps covering the work area.
+  window_follows_ = wayland_session_ && !layer_shell_;
   if (layer_shell_)
     std::fprintf(stderr, "Tafu pet: running on Wayland; the eyes follow the cursor only over the pet\n");
   else if (wayland_session_)
-    std::fprintf(stderr, "Tafu pet: running through XWayland; clicks beside the pet may not reach other windows\n");
+    std::fprintf(stderr, "Tafu pet: running through XWayland; the window covers only the pet and what is open\n");
   gdk_set_allowed_backends(layer_shell_ ? "wayland" : "x11");
   XInitThreads();  // the watcher threads open their own connections
   XSetErrorHandler(ignore_x_error);
@@ -154,7 +160,7 @@ VoidResult LinuxPlatform::create_window(CommandSink on_command) {
                    this);
 
   web_view_ = create_web_view(*this);
-  paint_area_ = std::make_unique<PaintArea>(window_, web_view_);
+  paint_area_ = std::make_unique<PaintArea>(window_, web_view_, window_follows_, [this] { apply_input_shape(); });
   webkit_web_view_load_uri(web_view_, kStartPage);
   apply_input_shape();
   gtk_widget_show_all(window);
@@ -209,7 +215,15 @@ void LinuxPlatform::apply_input_shape() {
   int width = 0, height = 0;
   gtk_window_get_size(window_, &width, &height);
   shaped_size_ = {width, height};
-  cairo_region_t* region = input_region(input_rects_, width, height);
+  // The page's rectangles are in the work area's coordinates; a following window lies at its area.
+  Point offset;
+  if (paint_area_ && paint_area_->window_follows()) {
+    const Rect& area = paint_area_->placed();
+    offset = {area.x, area.y};
+    width = area.width;
+    height = area.height;
+  }
+  cairo_region_t* region = input_region(input_rects_, offset, width, height);
   gtk_widget_input_shape_combine_region(GTK_WIDGET(window_), region);
   cairo_region_destroy(region);
 }
@@ -221,7 +235,14 @@ bool LinuxPlatform::move_window(Point p) {
   double s = scale_factor();
   int x = static_cast<int>(std::lround(p.x / s)), y = static_cast<int>(std::lround(p.y / s));
   if (!layer_shell_) {
-    gtk_window_move(window_, x, y);
+    if (paint_area_ && paint_area_->window_follows())
+      paint_area_->world_moved({x, y});
+    else
+      gtk_window_move(window_, x, y);
+    Rect area = work_area_.value_or(Rect{});
+    work_area_ = Rect{x, y, area.width, area.height};
+    page_origin_->store(p);
+    work_area_changed();
     return true;
   }
   GdkMonitor* monitor = gdk_display_get_monitor_at_point(gtk_widget_get_display(GTK_WIDGET(window_)), x, y);
@@ -239,16 +260,36 @@ bool LinuxPlatform::resize_window(int width, int height) {
   if (!window_ || width <= 0 || height <= 0) return false;
   double s = scale_factor();
   int w = static_cast<int>(std::lround(width / s)), h = static_cast<int>(std::lround(height / s));
-  // A window that is not resizable keeps its size request as its minimum, and its content's: set all.
   if (paint_area_) paint_area_->window_resized(w, h);
+  Rect area = work_area_.value_or(Rect{});
+  work_area_ = Rect{area.x, area.y, w, h};
+  work_area_changed();
+  // A following window takes its size from its paint area.
+  if (paint_area_ && paint_area_->window_follows()) return true;
+  // A window that is not resizable keeps its size request as its minimum, and its content's: set all.
   gtk_widget_set_size_request(GTK_WIDGET(window_), w, h);
   gtk_window_resize(window_, w, h);
   return true;
 }
 
+// The page hears of every new place or size of its world; a page loaded later asks (platform_info).
+void LinuxPlatform::work_area_changed() {
+  if (work_area_ && work_area_->width > 0 && work_area_->height > 0) evaluate_script(work_area_script(*work_area_));
+}
+
+std::optional<Rect> LinuxPlatform::page_work_area() {
+  if (!work_area_ || work_area_->width <= 0 || work_area_->height <= 0) return std::nullopt;
+  return work_area_;
+}
+
+std::string LinuxPlatform::window_path() {
+  return layer_shell_ ? "layer-shell" : wayland_session_ ? "xwayland" : "x11";
+}
+
 std::optional<Point> LinuxPlatform::window_position() {
   if (!window_) return std::nullopt;
   if (layer_shell_) return layer_position_;  // a layer surface cannot learn its place
+  if (auto origin = page_origin_->load(); origin && paint_area_ && paint_area_->window_follows()) return origin;
   int x = 0, y = 0;
   gtk_window_get_position(window_, &x, &y);
   double s = scale_factor();

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "page_restarts.h"
+#include "platform/linux/page_origin.h"
 #include "platform/linux/paint_area.h"
 #include "platform/platform.h"
 #include "turn_queue.h"
@@ -27,6 +28,9 @@ class LinuxPlatform : public Platform {
   // layer-shell, else through X11 (XWayland on other Wayland compositors), and waits briefly for a
   // compositing manager. Takes GTK's own options out of argc/argv.
   VoidResult start(int& argc, char**& argv);
+  // Before create_window: whether an X11 window follows the pet (the default under XWayland) or covers
+  // the whole work area with an input shape (the default on X11, whose servers route the pointer by it).
+  void set_window_follows(bool follows) { window_follows_ = follows; }
   // Creates the overlay window and its web view and starts loading the start page. Returns an
   // error description when the window cannot be made. `on_command` receives every bridge message
   // from the page's own main frame.
@@ -37,6 +41,7 @@ class LinuxPlatform : public Platform {
   std::int64_t process_id() const;
 
   GtkWindow* window() const { return window_; }
+  std::shared_ptr<const SharedOrigin> page_origin() const { return page_origin_; }
   WebKitWebView* web_view() const { return web_view_; }
 
   void post_to_main(std::function<void()> fn) override;
@@ -51,6 +56,9 @@ class LinuxPlatform : public Platform {
   void show_window() override;
   void hide_window() override;
   std::string desktop_session() override;
+  std::string window_path() override;
+  bool window_follows_paint_area() override { return paint_area_ && paint_area_->window_follows(); }
+  std::optional<Rect> page_work_area() override;
   std::optional<std::vector<Rect>> screen_work_areas() override;
   std::optional<Rect> primary_work_area() override;
   void evaluate_script(const std::string& script) override;
@@ -72,8 +80,13 @@ class LinuxPlatform : public Platform {
   std::vector<Rect> input_rects_;
   Point shaped_size_;  // the window size the shape was last clipped to
   bool wayland_session_ = false;
-  bool layer_shell_ = false;  // a native Wayland layer surface rather than an X11 window
-  Point layer_position_;      // where move_window last put the layer surface
+  bool layer_shell_ = false;     // a native Wayland layer surface rather than an X11 window
+  bool window_follows_ = false;  // an X11 window covers only what the page shows
+  Point layer_position_;         // where move_window last put the layer surface
+  // The work area the page lays out in, logical pixels, once placed.
+  std::optional<Rect> work_area_;
+  std::shared_ptr<SharedOrigin> page_origin_ = std::make_shared<SharedOrigin>();
+  void work_area_changed();
   bool page_ready_ = false;
   PageRestarts page_restarts_;
   int exit_status_ = 0;

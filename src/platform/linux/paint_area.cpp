@@ -40,8 +40,12 @@ bool same_size(double measured, int size) { return std::abs(measured - size) <= 
 
 }  // namespace
 
-PaintArea::PaintArea(GtkWindow* window, WebKitWebView* view)
-    : stage_(GTK_WIDGET(g_object_new(tafu_stage_get_type(), nullptr))), view_(GTK_WIDGET(view)) {
+PaintArea::PaintArea(GtkWindow* window, WebKitWebView* view, bool window_follows, std::function<void()> placed)
+    : window_(window),
+      stage_(GTK_WIDGET(g_object_new(tafu_stage_get_type(), nullptr))),
+      view_(GTK_WIDGET(view)),
+      follows_(window_follows),
+      on_placed_(std::move(placed)) {
   gtk_container_add(GTK_CONTAINER(window), stage_);
   gtk_fixed_put(GTK_FIXED(stage_), view_, 0, 0);
   g_signal_connect(view_, "draw", G_CALLBACK(draw), this);
@@ -64,14 +68,29 @@ void PaintArea::window_resized(int width, int height) {
   set(requested_);
 }
 
+void PaintArea::world_moved(Point origin) {
+  if (origin == world_origin_) return;
+  world_origin_ = origin;
+  if (follows_) gtk_window_move(window_, world_origin_.x + placed_.x, world_origin_.y + placed_.y);
+}
+
 void PaintArea::place(const Rect& wanted) {
   // An area wholly outside the window still leaves the page a pixel to lay out in.
   Rect r{wanted.x, wanted.y, std::max(wanted.width, 1), std::max(wanted.height, 1)};
   if (r == placed_) return;
   bool resized = r.width != placed_.width || r.height != placed_.height;
   placed_ = r;
-  gtk_fixed_move(GTK_FIXED(stage_), view_, r.x, r.y);
   gtk_widget_set_size_request(view_, r.width, r.height);
+  if (follows_) {
+    // A window that is not resizable takes its size request as its size. Moved and sized in one
+    // request: GTK sends both together when it next lays the window out.
+    gtk_widget_set_size_request(GTK_WIDGET(window_), r.width, r.height);
+    gtk_window_resize(window_, r.width, r.height);
+    gtk_window_move(window_, world_origin_.x + r.x, world_origin_.y + r.y);
+  } else {
+    gtk_fixed_move(GTK_FIXED(stage_), view_, r.x, r.y);
+  }
+  if (on_placed_) on_placed_();
   if (!resized) {
     recent_[0].origin = {r.x, r.y};
     return;

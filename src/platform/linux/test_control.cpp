@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <string_view>
 
 #include "json.h"
 #include "platform/linux/linux_platform.h"
@@ -138,6 +139,12 @@ std::string test_caldav_base() {
 std::string test_update_key() {
   const char* key = std::getenv("TAFU_TEST_UPDATE_KEY");
   return key ? key : "";
+}
+
+std::optional<bool> test_window_follows() {
+  const char* wanted = std::getenv("TAFU_TEST_WINDOW_FOLLOWS");
+  if (!wanted || !*wanted) return std::nullopt;
+  return std::string_view(wanted) == "1";
 }
 
 }  // namespace tafu

@@ -1,6 +1,7 @@
 #pragma once
 // Test builds only: a line protocol on stdin/stdout through which the desktop tests run script in
 // the page. Never part of the shipped host.
+#include <optional>
 #include <string>
 
 namespace tafu {
@@ -11,5 +12,8 @@ void start_test_control(LinuxPlatform& platform);
 std::string test_caldav_base();
 // The minisign public key a desktop test signs its installers with (TAFU_TEST_UPDATE_KEY), or empty.
 std::string test_update_key();
+// TAFU_TEST_WINDOW_FOLLOWS=1 or 0: an X11 window follows what the page shows, or covers the work
+// area, whatever the session; nullopt leaves the session's choice. For tests and benchmarks.
+std::optional<bool> test_window_follows();
 
 }  // namespace tafu

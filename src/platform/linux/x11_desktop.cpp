@@ -79,10 +79,13 @@ Wake wait_for_events(Display* display, std::stop_token stop, int timeout_ms, Tak
 
 std::optional<OverlayPlacement> read_overlay(const Connection& x, const OverlayHandle& overlay) {
   if (!overlay.window) return std::nullopt;
+  double scale = overlay.scale->load();
+  if (auto origin = overlay.page_origin ? overlay.page_origin->load() : std::nullopt)
+    return OverlayPlacement{*origin, scale};
   int left = 0, top = 0;
   Window child = None;
   if (!XTranslateCoordinates(x.get(), overlay.window, x.root(), 0, 0, &left, &top, &child)) return std::nullopt;
-  return OverlayPlacement{{left, top}, static_cast<double>(overlay.scale->load())};
+  return OverlayPlacement{{left, top}, scale};
 }
 
 // Selects one XInput 2 raw event on the root window of `x`; `opcode` gets the extension's opcode.
@@ -361,6 +364,7 @@ OverlayHandle overlay_handle(LinuxPlatform& platform) {
   GdkWindow* window = widget ? gtk_widget_get_window(widget) : nullptr;
   if (!window || !GDK_IS_X11_WINDOW(window)) return handle;
   handle.window = GDK_WINDOW_XID(window);
+  handle.page_origin = platform.page_origin();
   handle.scale->store(gtk_widget_get_scale_factor(widget));
   auto* cell = new std::shared_ptr<std::atomic<int>>(handle.scale);
   g_signal_connect_data(

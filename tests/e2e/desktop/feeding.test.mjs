@@ -5,7 +5,7 @@ import assert from 'node:assert/strict';
 import { spawn, execFile } from 'node:child_process';
 import { mkdirSync, writeFileSync, existsSync, readdirSync, readFileSync } from 'node:fs';
 import { join } from 'node:path';
-import { startDesktop, startHost, sleep, waitFor } from './harness.mjs';
+import { coverWorkArea, startDesktop, startHost, sleep, waitFor } from './harness.mjs';
 
 // A window that drags the files named on its command line as a text/uri-list.
 const dragSource = `
@@ -66,10 +66,10 @@ describe('feeding files', () => {
   before(async () => {
     desktop = await startDesktop();
     host = await startHost(desktop);
-    // These tests drive the host's drop and dialogs, taking the whole window themselves: the page's
-    // own input region, which would replace that at its next change, stays out.
-    await host.evaluate(`window.tafuDesktop.setInputRegion = () => {};
-      window.__eaten = [];
+    // These tests drive the host's drop and dialogs, taking the whole work area themselves: the page's
+    // own input region and paint area, which would replace that at their next change, stay out.
+    await coverWorkArea(host);
+    await host.evaluate(`window.__eaten = [];
       window.__TAFU_BRIDGE__.listen('tafu:files-eaten', (e) => window.__eaten.push(e.payload));`);
     folder = join(process.env.HOME, 'feeding');
     mkdirSync(folder, { recursive: true });

@@ -280,6 +280,27 @@ export async function clickElement(desktop, host, id) {
   await desktop.x('xdotool', 'mousemove', String(x), String(y), 'click', '1');
 }
 
+/**
+ * Makes the host's window cover the whole work area and keeps the page from changing that or its input
+ * region: for tests that drive the window's input and drops themselves. The window otherwise follows
+ * what the page shows.
+ */
+export async function coverWorkArea(host) {
+  await host.evaluate(`if (window.tafuDesktop) {
+      window.tafuDesktop.setInputRegion = () => {};
+      window.tafuDesktop.setPaintArea = () => {};
+    }
+    return null;`);
+  await host.invoke('set_paint_area', { area: null });
+}
+
+/** The window's place and size on the screen, [x, y, width, height], as xwininfo reads it. */
+export async function windowGeometry(desktop, id) {
+  const info = await desktop.x('xwininfo', '-id', String(id));
+  const field = (name) => Number(new RegExp(`${name}:\\s+(-?\\d+)`).exec(info)[1]);
+  return [field('Absolute upper-left X'), field('Absolute upper-left Y'), field('Width'), field('Height')];
+}
+
 /** The id of the client window titled exactly `name`, once it has appeared. */
 export function windowNamed(desktop, name) {
   return waitFor(async () => (await desktop.x('xdotool', 'search', '--name', `^${name}$`)).trim(), `window ${name}`);

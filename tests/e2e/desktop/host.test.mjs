@@ -6,6 +6,7 @@ import { spawn } from 'node:child_process';
 import { existsSync, readdirSync, readFileSync } from 'node:fs';
 import {
   STAGE_SIZE_SCRIPT,
+  coverWorkArea,
   startDesktop,
   startHost,
   windowUnderCursor,
@@ -39,15 +40,15 @@ describe('overlay window', () => {
     below = await frameOf(desktop, await windowNamed(desktop, 'tafu-test-below'));
     host = await startHost(desktop);
     overlay = await frameOf(desktop, await host.windowId());
-    // These tests drive the window's input themselves: the page's own region stays out.
-    await host.evaluate('if (window.tafuDesktop) window.tafuDesktop.setInputRegion = () => {}; return null;');
+    // These tests drive the window's input themselves, over the whole work area.
+    await coverWorkArea(host);
   });
   after(async () => {
     await host?.stop();
     await desktop?.stop();
   });
 
-  test('covers the work area above the panel, kept above, off the taskbar, with an alpha visual', async () => {
+  test('covers the work area above the panel when asked, kept above, off the taskbar, with an alpha visual', async () => {
     const id = await host.windowId();
     const info = await desktop.x('xwininfo', '-id', id);
     const field = (name) => Number(new RegExp(`${name}:\\s+(-?\\d+)`).exec(info)[1]);
@@ -62,6 +63,11 @@ describe('overlay window', () => {
       assert.ok(state.includes(flag), `_NET_WM_STATE has ${flag}: ${state}`);
     const size = await host.evaluate(STAGE_SIZE_SCRIPT);
     assert.deepEqual(size, [1280, 752], 'the page fills the window');
+    assert.deepEqual(
+      (await host.invoke('platform_info', {})).value.workArea,
+      { x: 0, y: 0, width: 1280, height: 752 },
+      'the page is told its work area',
+    );
   });
 
   test('passes clicks through at start, takes them on request, and a bad argument changes nothing', async () => {
@@ -309,7 +315,7 @@ describe('the page process', () => {
         }
       });
   const takeWholeWindow = async () => {
-    await host.evaluate('window.tafuDesktop.setInputRegion = () => {}; return null;');
+    await coverWorkArea(host);
     await host.invoke('set_ignore_mouse', { ignore: false });
     await waitFor(async () => (await windowUnderCursor(desktop, 200, 200)) === overlay, 'the overlay to take input');
   };

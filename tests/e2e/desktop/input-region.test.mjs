@@ -8,7 +8,7 @@ import { execFile, spawn } from 'node:child_process';
 import { dirname, join } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { promisify } from 'node:util';
-import { KEEP_PET_SCRIPT, clickElement, sleep, startDesktop, startHost, waitFor } from './harness.mjs';
+import { KEEP_PET_SCRIPT, clickElement, sleep, startDesktop, startHost, waitFor, windowGeometry } from './harness.mjs';
 import { getTodayStr } from '../../../web/assistant/dates.js';
 import { GROW, SLACK } from '../../../web/shell/input-region.js';
 
@@ -55,7 +55,12 @@ after(async () => {
   await desktop?.stop();
 });
 
-const shape = async () => JSON.parse((await run('python3', [shapeTool, client], { env: desktop.env })).stdout);
+// The input shape on the screen: the window follows what the page shows, and its shape lies in it.
+const shape = async () => {
+  const [wx, wy] = await windowGeometry(desktop, client);
+  const rects = JSON.parse((await run('python3', [shapeTool, client], { env: desktop.env })).stdout);
+  return rects.map(([x, y, w, h]) => [x + wx, y + wy, w, h]);
+};
 const presses = () => host.evaluate('return window.__presses');
 const belowPresses = () => (belowEvents.match(/ButtonPress/g) || []).length;
 

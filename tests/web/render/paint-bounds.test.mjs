@@ -48,12 +48,24 @@ test('the paint box covers the pet with room around it and reaches out to partic
   const { pet } = makePet({ width: 1000, height: 700 });
   pet.x = 500;
   pet.y = 600;
-  const near = paintBounds(pet, {});
-  assert.equal(near.whole, false);
   const hit = pet.hitBoxes();
-  assert.ok(near.left < hit.body.left && near.right > hit.body.right, 'wider than the body');
-  assert.ok(near.top < hit.head.top - 50 && near.bottom > pet.y, 'above the head and below the feet');
-  assert.ok(near.right - near.left < 400 && near.bottom - near.top < 400, `small: ${JSON.stringify(near)}`);
+  const plain = paintBounds(pet, {});
+  assert.equal(plain.whole, false);
+  assert.ok(plain.left < hit.body.left && plain.right > hit.body.right, 'wider than the body');
+  assert.ok(plain.top < hit.head.top && plain.bottom > pet.y, 'above the head and below the feet');
+  assert.ok(hit.head.top - plain.top < 12, `a plain standing pet is hugged: ${hit.head.top - plain.top} px above`);
+  const rooms = [
+    ['a hat', () => (pet.accessories = { ...(pet.accessories || {}), hat: 'party' }), () => (pet.accessories = {})],
+    ['sleep letters', () => (pet.mode = 'sleep'), () => (pet.mode = 'idle')],
+    ['the breathing ring', () => (pet.breathActive = true), () => (pet.breathActive = false)],
+  ];
+  for (const [what, on, off] of rooms) {
+    on();
+    const near = paintBounds(pet, {});
+    off();
+    assert.ok(near.top < hit.head.top - 40, `room above the head for ${what}`);
+    assert.ok(near.right - near.left < 400 && near.bottom - near.top < 400, `small: ${JSON.stringify(near)}`);
+  }
 
   pet.confetti = [{ x: 900, y: 100, w: 6, h: 4 }];
   const withConfetti = paintBounds(pet, {});

@@ -1,6 +1,6 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { MARGIN, STEP, areaFor, createPaintArea } from '../../../web/shell/paint-area.js';
+import { MARGIN, STEP, TIGHT, areaFor, createPaintArea } from '../../../web/shell/paint-area.js';
 import { collectRegion, makeRegion, regionRects } from '../../../web/shell/input-region.js';
 
 const place = (left, top, width, height) => ({ left, top, width, height });
@@ -31,7 +31,7 @@ test('the area around a canvas: centred, sized in steps, kept while it holds the
 // A window whose inner size the test sets, as the host does when it applies an area.
 function setup() {
   const win = { innerWidth: 1280, innerHeight: 800 };
-  const stage = { style: {} };
+  const stage = { style: { setProperty: (k, v) => (stage.style[k] = v) } };
   const sent = [];
   const area = createPaintArea({ win, stage, send: (a) => sent.push(a) });
   area.sync();
@@ -78,7 +78,7 @@ test('each area asked for differs in size from the last, and the view is told ap
   win.innerHeight = 800;
   area.sync();
   assert.deepEqual(area.origin, { x: 0, y: 0 });
-  assert.equal(stage.style.transform, '');
+  assert.equal(stage.style.transform, 'translate(0px, 0px)', 'a null shift still makes the stage hold its fixed cards');
 });
 
 test('a view of a size never asked for is the whole window, and becomes the world', () => {
@@ -113,4 +113,39 @@ test("controls' rectangles in a shifted view reach the region in window coordina
     oy: 300,
   });
   assert.deepEqual(regionRects(region), [[408, 318, 44, 44]]);
+});
+
+test('a tight area hugs what shows, and stays inside the work area however large', () => {
+  const shown = place(600, 500, 150, 200);
+  const a = areaFor(shown, 1280, 800, null, TIGHT);
+  assert.ok(a.x <= 600 && a.y <= 500 && a.x + a.w >= 750 && a.y + a.h >= 700, 'it holds what shows');
+  const band = Math.max(600 - a.x, 500 - a.y, a.x + a.w - 750, a.y + a.h - 700);
+  assert.ok(band <= TIGHT.margin + TIGHT.step, `at most a margin and a step beyond it, not ${band}`);
+  const big = areaFor(place(0, 100, 1280, 700), 1280, 800, null, TIGHT);
+  assert.ok(big && big.x === 0 && big.w === 1280 && big.y >= 0 && big.y + big.h <= 800, 'inside the work area');
+  assert.ok(big.y <= 100 && big.y + big.h >= 800 - 0, 'holding what shows, never swapped for the whole work area');
+});
+
+test("the host's work area is the world, and a following window's events are placed by its corner", () => {
+  const { win, stage, sent, area } = setup();
+  area.setFit(TIGHT, true);
+  assert.equal(area.setWorkArea(0, 32, 1280, 768), true, 'a new work area is news');
+  assert.deepEqual(area.size({}), { W: 1280, H: 768 });
+  assert.equal(stage.style['--work-h'], '768px', 'style sheets size panels by the work area');
+  area.update(place(600, 500, 150, 200), true);
+  const [x, y, w, h] = sent[0];
+  // The window now lies at the area: its own corner moved on the screen, the work area's did not.
+  win.innerWidth = w;
+  win.innerHeight = h;
+  win.screenX = x;
+  win.screenY = 32 + y;
+  area.sync();
+  assert.deepEqual(area.origin, { x, y });
+  const press = { clientX: 5, clientY: 6, screenX: 700, screenY: 632 };
+  assert.deepEqual([area.pageX(press), area.pageY(press)], [700, 600], 'screen minus the work area corner');
+  // A view of a size never asked for is not taken for the work area once the host has told it.
+  win.innerWidth = 333;
+  area.sync();
+  assert.deepEqual(area.size({}), { W: 1280, H: 768 });
+  assert.equal(area.setWorkArea(0, 32, 1280, 768), false, 'the same work area again is no news');
 });

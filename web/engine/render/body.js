@@ -39,10 +39,13 @@ export const bodyMethods = {
     const canvas = this.canvas;
     const ctx = this.ctx;
     if (!canvas || !ctx) return 1;
-    if (this.fitCanvas)
+    if (this.fitCanvas) {
+      // Kept for the shell: the box this frame paints in, before the canvas snaps it to its grid.
+      this.paintBox = paintBounds(this, paintBox);
       return this.fitCanvasTo(
-        placeCanvas(paintBounds(this, paintBox), this.width || 0, this.height || 0, this.canvasPlace, nextPlace),
+        placeCanvas(this.paintBox, this.width || 0, this.height || 0, this.canvasPlace, nextPlace),
       );
+    }
     const W = this.width || 0;
     const H = this.height || 0;
     const win = hostWindow(this);

@@ -1,17 +1,35 @@
 // Where this frame paints: the pet's box for its posture with room for its head, props and the
 // particles near it, in page pixels. The renderer sizes its canvas to this box (see fitCanvasTo), so
 // the web view repaints and composites only the part of the window that changes.
-import { jumpRopeActive, scaleOf } from '../model.js';
+import { isClinging, isPeeking, jumpRopeActive, scaleOf } from '../model.js';
 import { makeHitBoxes } from '../pointer.js';
+import { poseProps } from './props.js';
 
 /** Room around the hit boxes for hats, pose props, breath ring, sleep letters and stars (design units). */
 export const MARGIN_SIDE = 72;
 export const MARGIN_TOP = 72;
 export const MARGIN_BOTTOM = 26;
+/** Room around a plain standing pet: breathing, squash and a little sway (design units). */
+export const MARGIN_SNUG = 10;
 /** The canvas's edges and size snap to this many CSS pixels: a whole number of device pixels at the usual ratios. */
 export const GRID = 20;
 
 const boxesScratch = makeHitBoxes();
+
+// Whether the pet stands plainly: no special posture, nothing worn or held, nothing drawn around its
+// head. Then nothing is painted beyond its hit boxes but a few units of breathing and sway, and the
+// box hugs it: where the window follows the paint box, every pixel of room is a pixel of the desktop
+// that the pet's window covers.
+export function standsPlain(pet) {
+  if (isClinging(pet) || isPeeking(pet) || (pet.boxBlend || 0) > 0.01 || (pet.lieBlend || 0) > 0.01) return false;
+  if (pet.mode === 'sleep' || (pet.dizzyTimer || 0) > 0 || pet.breathActive || pet.sticksMonkOverride) return false;
+  if ((pet.mysticFade || 0) > 0.01 || (pet.eatAnimTimer || 0) > 0 || (pet.danceBlend || 0) > 0.01) return false;
+  const acc = pet.accessories;
+  if (acc) for (const key in acc) if (acc[key]) return false;
+  const props = poseProps(pet);
+  for (const key in props) if (props[key] > 0) return false;
+  return true;
+}
 
 function grow(out, left, top, right, bottom) {
   if (left < out.left) out.left = left;
@@ -62,10 +80,12 @@ export function paintBounds(pet, out) {
   if (body.on) grow(out, body.left, body.top, body.right, body.bottom);
   // The floor shadow and the tentacles stay at the ground line while the pet rises.
   grow(out, pet.x - 54 * s, pet.y - 20 * s, pet.x + 54 * s, pet.y + 14 * s);
-  out.left -= MARGIN_SIDE * s;
-  out.right += MARGIN_SIDE * s;
-  out.top -= MARGIN_TOP * s;
-  out.bottom += MARGIN_BOTTOM * s;
+  const plain = standsPlain(pet);
+  const side = (plain ? MARGIN_SNUG : MARGIN_SIDE) * s;
+  out.left -= side;
+  out.right += side;
+  out.top -= (plain ? MARGIN_SNUG : MARGIN_TOP) * s;
+  out.bottom += (plain ? MARGIN_SNUG : MARGIN_BOTTOM) * s;
   growParticles(out, pet.keySparks, sparkReach);
   growParticles(out, pet.patHearts, heartReach);
   growParticles(out, pet.mouthBubbles, bubbleReach);
