@@ -60,11 +60,14 @@ const petBoxes = () =>
 // The window's rectangle once it holds every box, [left, top, right, bottom] on the screen.
 async function windowHolding(boxes, what) {
   let seen;
-  await waitFor(async () => {
-    const [x, y, w, h] = await windowGeometry(desktop, client);
-    seen = [x, y, x + w, y + h];
-    return boxes.every(([l, t, r, b]) => l >= seen[0] && t >= seen[1] && r <= seen[2] && b <= seen[3]);
-  }, `the window to hold ${what}: ${JSON.stringify({ boxes, seen })}`);
+  await waitFor(
+    async () => {
+      const [x, y, w, h] = await windowGeometry(desktop, client);
+      seen = [x, y, x + w, y + h];
+      return boxes.every(([l, t, r, b]) => l >= seen[0] && t >= seen[1] && r <= seen[2] && b <= seen[3]);
+    },
+    `the window to hold ${what}: ${JSON.stringify({ boxes, seen })}`,
+  );
   return seen;
 }
 
@@ -103,7 +106,10 @@ test('clicks just outside the window, at four distances, reach the window beneat
   );
   await sleep(300);
   await desktop.x('xdotool', 'click', '1');
-  await waitFor(async () => (await host.evaluate('return window.__presses')) > pressesBefore, 'the pet to take the click');
+  await waitFor(
+    async () => (await host.evaluate('return window.__presses')) > pressesBefore,
+    'the pet to take the click',
+  );
   assert.equal(belowPresses(), belowBefore, 'the window beneath got nothing');
   await desktop.x('xdotool', 'mousemove', '20', '20');
 });
@@ -135,7 +141,7 @@ test('the window grows to hold an open panel, takes its clicks, and shrinks when
   assert.equal(belowPresses(), before + 2);
   await host.evaluate("document.querySelector('#panel-settings .panel-close').click(); return null;");
   await waitFor(async () => {
-    const [, , w, h] = await windowGeometry(desktop, client);
+    const [, , w] = await windowGeometry(desktop, client);
     return w < r - l;
   }, 'the window to shrink back around the pet');
 });
