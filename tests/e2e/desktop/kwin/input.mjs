@@ -1,0 +1,47 @@
+// Pointer and keyboard of the KWin session (fake-input.c): each command resolves once KWin has it.
+import { spawn } from 'node:child_process';
+import { createInterface } from 'node:readline';
+
+export async function startInput() {
+  const child = spawn(process.env.TAFU_KWIN_INPUT, [], { stdio: ['pipe', 'pipe', 'inherit'] });
+  const waiting = [];
+  createInterface({ input: child.stdout }).on('line', (line) => waiting.shift()?.(line));
+  const answer = () => new Promise((resolve) => waiting.push(resolve));
+  const exited = new Promise((resolve) => child.on('exit', resolve));
+  const ready = await Promise.race([answer(), exited.then(() => 'exited')]);
+  if (ready !== 'ready') throw new Error('the fake-input client did not start');
+  const send = async (line) => {
+    const reply = answer();
+    child.stdin.write(line + '\n');
+    if ((await reply) !== 'ok') throw new Error(`the fake-input client refused "${line}"`);
+  };
+  const input = {
+    move: (x, y) => send(`move ${Math.round(x)} ${Math.round(y)}`),
+    press: (button = 'left') => send(`press ${button}`),
+    release: (button = 'left') => send(`release ${button}`),
+    /** Types printable ASCII text. */
+    type: (text) => send(`type ${text}`),
+    /** Presses and releases one key: Escape, Return, Tab or BackSpace. */
+    key: (name) => send(`key ${name}`),
+    async click(x, y) {
+      await input.move(x, y);
+      await input.press();
+      await input.release();
+    },
+    /** Presses at `from`, moves to `to` in `steps` moves `stepMs` apart, and releases there. */
+    async drag(from, to, { steps = 20, stepMs = 16 } = {}) {
+      await input.move(...from);
+      await input.press();
+      for (let i = 1; i <= steps; i++) {
+        await input.move(from[0] + ((to[0] - from[0]) * i) / steps, from[1] + ((to[1] - from[1]) * i) / steps);
+        await new Promise((r) => setTimeout(r, stepMs));
+      }
+      await input.release();
+    },
+    stop() {
+      child.stdin.end();
+      return exited;
+    },
+  };
+  return input;
+}
