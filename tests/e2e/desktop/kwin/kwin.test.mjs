@@ -171,6 +171,23 @@ for (const path of [
     const trayAction = (id) =>
       host.evaluate(`window.__TAFU_BRIDGE__.deliver('tafu:tray-action', ${JSON.stringify(id)}); return null`);
 
+    // The keys typed into the window beneath, and those the page got meanwhile.
+    const typeBelow = async (text) => {
+      const [keysBefore, belowBefore] = [await page('window.__keys'), belowKeys().length];
+      await input.type(text);
+      await input.key('Escape');
+      const expected = [...text, 'Escape'];
+      await waitFor(() => belowKeys().length >= belowBefore + expected.length, 'the keys', 5000).catch(() => {});
+      return { below: belowKeys().slice(belowBefore), page: (await page('window.__keys')) - keysBefore, expected };
+    };
+
+    test('the native window keeps the keyboard when the pet starts', async () => {
+      await waitFor(petArea, 'the box');
+      const typed = await typeBelow('abc');
+      assert.deepEqual(typed.below, typed.expected, 'the window beneath got the keys');
+      assert.equal(typed.page, 0, 'the page got no key');
+    });
+
     test('the boxed pet shows over the native window, and the rest of the window shows through', async () => {
       const box = await waitFor(petArea, 'the box');
       await input.move(...FREE_SPOT);
@@ -325,14 +342,9 @@ for (const path of [
     test('typing in the native window stays there while the pet runs', async () => {
       await ensureUnboxed();
       assert.ok(await clickBelow(...FREE_SPOT), 'the click on the window beneath reached it');
-      const [keysBefore, belowBefore] = [await page('window.__keys'), belowKeys().length];
-      await input.type('hello');
-      await input.key('Escape');
-      await waitFor(() => belowKeys().length >= belowBefore + 6, 'the keys to reach the window beneath', 5000).catch(
-        () => {},
-      );
-      assert.deepEqual(belowKeys().slice(belowBefore), ['h', 'e', 'l', 'l', 'o', 'Escape']);
-      assert.equal(await page('window.__keys'), keysBefore, 'the page got no key');
+      const typed = await typeBelow('hello');
+      assert.deepEqual(typed.below, typed.expected, 'the window beneath got the keys');
+      assert.equal(typed.page, 0, 'the page got no key');
     });
   });
 }
