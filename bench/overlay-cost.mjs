@@ -8,7 +8,8 @@
 // canvas placed by a transform, the least a page that draws at all pays. The pet runs calm
 // (standing, no spontaneous poses), asleep, and walking, its web view covering only the pet; each also
 // with the canvas and the web view covering the whole window ("full canvas", the former renderer) for
-// comparison. --screen sets the desktop's size.
+// comparison, and with the window itself following what the page shows ("follow window", as under
+// XWayland) instead of covering the work area. --screen sets the desktop's size.
 // Measured: processor time of the host's process tree + the X server + the compositor over the
 // sample, and the proportional set size (PSS) of the host's process tree at the end. Subjects are
 // interleaved over the rounds; the figures are medians and ratios to the reference.
@@ -96,6 +97,7 @@ const subjects = [
   ...Object.keys(STATES).flatMap((state) => [
     { name: state, state },
     { name: `${state} (full canvas)`, state, full: true },
+    { name: `${state} (follow window)`, state, follows: true },
   ]),
 ].filter((s) => !only || only.includes(s.name));
 
@@ -138,7 +140,8 @@ async function measure(subject) {
   // The pointer rests in a corner: the pet drops through the centre of the screen, where Xvfb
   // puts it, and would stay hovered (at full frame rate) under a pointer that never moves.
   await desktop.x('xdotool', 'mousemove', '3', '3');
-  const host = await startHost(desktop, { env: hostEnv });
+  const env = subject.follows ? { ...hostEnv, TAFU_TEST_WINDOW_FOLLOWS: '1' } : hostEnv;
+  const host = await startHost(desktop, { env });
   try {
     await host.addStartScript(subject.state ? KEEP_PET_SCRIPT : subject.reference);
     await host.evaluate(`

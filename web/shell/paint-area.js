@@ -72,22 +72,33 @@ const sameArea = (a, b) => a === b || (!!a && !!b && a.x === b.x && a.y === b.y 
  *   and before each frame;
  * - `update(place, allowed)` asks for the area what shows at `place` needs, or for the whole work area
  *   when not `allowed`;
- * - `setWorkArea(x, y, w, h)` takes the host's word for the work area: its size, and where it lies in
- *   the screen coordinates of pointer events; `setFit(fit, windowFollows)` how tight areas are and
- *   whether the host's window follows them (then events are placed by the work area's screen corner).
+ * - `setWorkArea(x, y, w, h)` takes the host's word for the work area's size (`x`, `y`, where it lies on
+ *   the screen, are not needed); `setFit(fit, windowFollows)` how tight areas are and whether the
+ *   host's window follows them (then events are placed by the view's area).
  */
-export function createPaintArea({ win, stage, send }) {
+/** For this long after an area was asked for, a following window's events may come in either frame. */
+export const SETTLE_MS = 400;
+
+export function createPaintArea({
+  win,
+  stage,
+  send,
+  now = () => (win.performance ? win.performance.now() : Date.now()),
+}) {
   const recent = [];
   const origin = { x: 0, y: 0 };
   let windowW = win.innerWidth || 0;
   let windowH = win.innerHeight || 0;
   // The host's word for the work area, once it has given it: then no view size is taken for it.
   let told = false;
-  const screenCorner = { x: 0, y: 0 };
   let follows = false;
   let fit = LOOSE;
   let asked = null;
+  let askedAt = -Infinity;
   let placed = false; // the host has placed the view in an area at least once
+  // The last pointer event placed, and where: both coordinates are read from one placing.
+  let lastEvent = null;
+  const lastPlace = { x: NaN, y: NaN };
   let shiftedX = NaN;
   let shiftedY = NaN;
   let stageW = -1;
@@ -134,10 +145,8 @@ export function createPaintArea({ win, stage, send }) {
     }
   }
 
-  function setWorkArea(x, y, w, h) {
+  function setWorkArea(_x, _y, w, h) {
     if (!(w > 0 && h > 0)) return false;
-    screenCorner.x = Number(x) || 0;
-    screenCorner.y = Number(y) || 0;
     const changed = !told || w !== windowW || h !== windowH;
     told = true;
     if (w !== windowW || h !== windowH) {
@@ -156,6 +165,7 @@ export function createPaintArea({ win, stage, send }) {
     if (sameArea(want, asked)) return false;
     if (want && asked && want.w === asked.w && want.h === asked.h) want = { ...want, w: want.w + 1 };
     asked = want;
+    askedAt = now();
     if (want) {
       recent.unshift(want);
       if (recent.length > RECENT) recent.length = RECENT;
@@ -164,18 +174,51 @@ export function createPaintArea({ win, stage, send }) {
     return true;
   }
 
-  // A pointer event's place in the work area, from its place on the screen (see the engine's eventX):
-  // a press queued before the view moved keeps its place. A following window moves on the screen, so
-  // its events are placed by the work area's corner; else by the window's, which is the work area's.
-  // Until the host has once placed the view in an area (never in a browser's preview, whose window has
-  // a toolbar above the page) the view is the work area.
+  // A pointer event's place in the work area. Over a window that covers the work area, from its place
+  // on the screen (see the engine's eventX): a press queued before the view moved keeps its place. A
+  // following window itself moves on the screen, and under XWayland an event's screen place is reckoned
+  // from where the window was thought to be, which lags while it moves: there the view's own place of
+  // the event and the area the view has. Just after the window was asked to move, its events may come
+  // in the frame of the area before or of the one asked for while the view still has the size of the
+  // other: the pointer moves on from where it was, so the frame that places the event nearest to the
+  // last one is its own. Until the host has once placed the view in an area (never in a browser's
+  // preview, whose window has a toolbar above the page) the view is the work area.
+  const nearer = (e, x, y, best) => {
+    const d = Math.abs(e.clientX + x - lastPlace.x) + Math.abs(e.clientY + y - lastPlace.y);
+    return d < best;
+  };
+  function placeEvent(e) {
+    if (e === lastEvent) return lastPlace;
+    sync();
+    let x = origin.x;
+    let y = origin.y;
+    if (lastEvent && now() - askedAt < SETTLE_MS) {
+      let best = Math.abs(e.clientX + x - lastPlace.x) + Math.abs(e.clientY + y - lastPlace.y);
+      // A plain loop over the areas still on their way and the whole work area: no allocation.
+      for (let i = 0; i <= recent.length; i++) {
+        const ax = i < recent.length ? recent[i].x : 0;
+        const ay = i < recent.length ? recent[i].y : 0;
+        if (nearer(e, ax, ay, best)) {
+          best = Math.abs(e.clientX + ax - lastPlace.x) + Math.abs(e.clientY + ay - lastPlace.y);
+          x = ax;
+          y = ay;
+        }
+      }
+    }
+    lastEvent = e;
+    lastPlace.x = e.clientX + x;
+    lastPlace.y = e.clientY + y;
+    return lastPlace;
+  }
   const pageX = (e) => {
     if (!placed) return e.clientX;
-    return e.screenX - (follows ? screenCorner.x : win.screenX || 0);
+    if (!follows) return e.screenX - (win.screenX || 0);
+    return placeEvent(e).x;
   };
   const pageY = (e) => {
     if (!placed) return e.clientY;
-    return e.screenY - (follows ? screenCorner.y : win.screenY || 0);
+    if (!follows) return e.screenY - (win.screenY || 0);
+    return placeEvent(e).y;
   };
 
   return {

@@ -5,6 +5,7 @@
 #include <gdk/gdkx.h>
 #include <gtk/gtk.h>
 
+#include <algorithm>
 #include <string>
 
 #include "platform/linux/x11_properties.h"
@@ -15,6 +16,14 @@ namespace tafu {
 namespace {
 
 Rect scaled(const GdkRectangle& r, int s) { return {r.x * s, r.y * s, r.width * s, r.height * s}; }
+
+// The part both share; `a` itself where they do not overlap (a work area is never empty).
+Rect intersection(const Rect& a, const Rect& b) {
+  int left = std::max(a.x, b.x), top = std::max(a.y, b.y);
+  int right = std::min(a.x + a.width, b.x + b.width), bottom = std::min(a.y + a.height, b.y + b.height);
+  if (right <= left || bottom <= top) return a;
+  return {left, top, right - left, bottom - top};
+}
 
 bool contains_origin(const GdkRectangle& r) { return r.x <= 0 && 0 < r.x + r.width && r.y <= 0 && 0 < r.y + r.height; }
 
@@ -92,7 +101,15 @@ class WorkAreas {
     Screen* x_screen = gdk_x11_screen_get_xscreen(screen);
     int width = WidthOfScreen(x_screen), height = HeightOfScreen(x_screen);
     if (!struts_) struts_ = docked_struts(display_, width, height);
-    return work_area_within(scaled(geometry, s), width, height, *struts_);
+    Rect area = work_area_within(scaled(geometry, s), width, height, *struts_);
+    // With one monitor EWMH's _NET_WORKAREA (what GDK reports) is exact, and it also knows what no X
+    // window reserves: under XWayland a compositor's own panels (KWin publishes them there).
+    if (gdk_display_get_n_monitors(display_) == 1) {
+      GdkRectangle ewmh;
+      gdk_monitor_get_workarea(monitor, &ewmh);
+      area = intersection(area, scaled(ewmh, s));
+    }
+    return area;
   }
 
  private:

@@ -126,7 +126,7 @@ test('a tight area hugs what shows, and stays inside the work area however large
   assert.ok(big.y <= 100 && big.y + big.h >= 800 - 0, 'holding what shows, never swapped for the whole work area');
 });
 
-test("the host's work area is the world, and a following window's events are placed by its corner", () => {
+test("the host's work area is the world, and a following window's events are placed by its view", () => {
   const { win, stage, sent, area } = setup();
   area.setFit(TIGHT, true);
   assert.equal(area.setWorkArea(0, 32, 1280, 768), true, 'a new work area is news');
@@ -134,18 +134,43 @@ test("the host's work area is the world, and a following window's events are pla
   assert.equal(stage.style['--work-h'], '768px', 'style sheets size panels by the work area');
   area.update(place(600, 500, 150, 200), true);
   const [x, y, w, h] = sent[0];
-  // The window now lies at the area: its own corner moved on the screen, the work area's did not.
+  // The window now lies at the area; its screen place, as events carry it, may lag behind.
   win.innerWidth = w;
   win.innerHeight = h;
-  win.screenX = x;
-  win.screenY = 32 + y;
   area.sync();
   assert.deepEqual(area.origin, { x, y });
-  const press = { clientX: 5, clientY: 6, screenX: 700, screenY: 632 };
-  assert.deepEqual([area.pageX(press), area.pageY(press)], [700, 600], 'screen minus the work area corner');
+  const press = { clientX: 5, clientY: 6, screenX: 9999, screenY: 9999 };
+  assert.deepEqual([area.pageX(press), area.pageY(press)], [x + 5, y + 6], "the view's place plus the area's corner");
   // A view of a size never asked for is not taken for the work area once the host has told it.
   win.innerWidth = 333;
   area.sync();
   assert.deepEqual(area.size({}), { W: 1280, H: 768 });
   assert.equal(area.setWorkArea(0, 32, 1280, 768), false, 'the same work area again is no news');
+});
+
+test("a following window's events just after it was asked to move are placed in the frame nearest the pointer", () => {
+  const win = { innerWidth: 1280, innerHeight: 800 };
+  const stage = { style: { setProperty() {} } };
+  const sent = [];
+  let clock = 0;
+  const area = createPaintArea({ win, stage, send: (a) => sent.push(a), now: () => clock });
+  area.setFit(TIGHT, true);
+  area.setWorkArea(0, 0, 1280, 800);
+  area.update(place(600, 500, 150, 200), true);
+  const [x, y, w, h] = sent[0];
+  win.innerWidth = w;
+  win.innerHeight = h;
+  area.sync();
+  clock = 1000;
+  const press = { clientX: 60, clientY: 80 };
+  assert.deepEqual([area.pageX(press), area.pageY(press)], [x + 60, y + 80], 'a press on the pet, in its area');
+  // The press asks for the whole work area; the window has moved there, the view not yet resized.
+  area.update(null, false);
+  const moved = { clientX: x + 70, clientY: y + 75 };
+  assert.deepEqual([area.pageX(moved), area.pageY(moved)], [x + 70, y + 75], 'already in the whole frame');
+  const later = { clientX: 75, clientY: 70 };
+  assert.deepEqual([area.pageX(later), area.pageY(later)], [x + 75, y + 70], 'and a late one in the former');
+  clock += 1000;
+  const settled = { clientX: 5, clientY: 5 };
+  assert.deepEqual([area.pageX(settled), area.pageY(settled)], [x + 5, y + 5], 'settled: the view decides');
 });

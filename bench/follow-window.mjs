@@ -1,0 +1,100 @@
+// How closely the window that follows the pet (as under XWayland) keeps up with it, on a virtual X11
+// desktop with the test host asked for that window.
+//   node bench/follow-window.mjs [--seconds 10]
+// (run inside tests/e2e/desktop/run-session.sh for a keyring)
+// Two phases: the pet walking along the bottom edge, and a scripted drag of the pet across the
+// screen and back. Each sample reads the pet's paint box from the page and the window's rectangle from
+// the X server, one right after the other; it prints how far the paint box reached past the window
+// (pixels of the pet the window did not hold at that moment) and how wide the band inside the window
+// was that the pet's paint box did not cover (where a click is the pet's window's without being on
+// the pet): medians, 95th percentiles and maxima.
+import {
+  KEEP_PET_SCRIPT,
+  startDesktop,
+  startHost,
+  sleep,
+  waitFor,
+  windowGeometry,
+} from '../tests/e2e/desktop/harness.mjs';
+import { getTodayStr } from '../web/assistant/dates.js';
+
+const i = process.argv.indexOf('--seconds');
+const SECONDS = i > 0 ? Number(process.argv[i + 1]) : 10;
+const quantile = (xs, q) => [...xs].sort((a, b) => a - b)[Math.min(xs.length - 1, Math.floor(q * xs.length))];
+
+const desktop = await startDesktop({ width: 1280, height: 800 });
+await desktop.x('xdotool', 'mousemove', '3', '3');
+const host = await startHost(desktop, { env: { TAFU_TEST_WINDOW_FOLLOWS: '1' } });
+await host.addStartScript(KEEP_PET_SCRIPT);
+await host.evaluate(`
+  localStorage.setItem('tafu_pet_state_v3', JSON.stringify({ hasUnboxed: true, fortuneLastDate: '${getTodayStr()}', patrolMode: 'bottom', autoChat: false }));
+  location.reload();`);
+await sleep(500);
+await waitFor(
+  () => host.evaluate('return !!window.__pet && !window.__pet.isAirborne && window.__pet.y > 700', 2000),
+  'the pet to land',
+  30000,
+);
+await sleep(6000); // the greeting's bubble has gone
+const client = await host.windowId();
+
+async function sample(into) {
+  const box = await host.evaluate(
+    'const b = window.__pet.paintBox; return b ? [b.left, b.top, b.right, b.bottom] : null',
+  );
+  const [x, y, w, h] = await windowGeometry(desktop, client);
+  if (!box) return;
+  const [l, t, r, b] = box;
+  into.outside.push(Math.max(0, x - l, y - t, r - (x + w), b - (y + h)));
+  // The band on each side: the window's edge to the paint box's.
+  into.band.push(Math.max(0, l - x, t - y, x + w - r, y + h - b));
+}
+
+function report(name, s) {
+  const f = (xs) =>
+    `${quantile(xs, 0.5).toFixed(1)} / ${quantile(xs, 0.95).toFixed(1)} / ${Math.max(...xs).toFixed(1)}`;
+  console.log(
+    `${name.padEnd(10)} ${String(s.outside.length).padStart(5)} samples   past the window (median / p95 / max px): ${f(s.outside)}   band inside: ${f(s.band)}`,
+  );
+}
+
+// Walking: the pet patrols the bottom edge toward targets far apart.
+const walk = { outside: [], band: [] };
+await host.evaluate(
+  `const pet = window.__pet; pet.spontaneousTimer = 1e9; pet.walkTargetX = 150; pet.walkTimer = 0; return null;`,
+);
+for (const end = Date.now() + SECONDS * 1000; Date.now() < end;) {
+  await sample(walk);
+  const x = await host.evaluate('return window.__pet.x');
+  if (x < 200) await host.evaluate('window.__pet.walkTargetX = 1100; window.__pet.walkTimer = 0; return null;');
+  if (x > 1050) await host.evaluate('window.__pet.walkTargetX = 150; window.__pet.walkTimer = 0; return null;');
+}
+report('walking', walk);
+
+// A drag: pressed on the body and moved across the screen and back in 8 px steps.
+const drag = { outside: [], band: [] };
+await host.evaluate('window.__pet.walkTargetX = null; window.__pet.setPatrolMode("stay"); return null;');
+await sleep(1500);
+const { body } = await host.evaluate('return window.__pet.hitBoxes()');
+const [sx, sy] = [Math.round((body.left + body.right) / 2), Math.round((body.top + body.bottom) / 2)];
+await desktop.x('xdotool', 'mousemove', String(sx), String(sy));
+await sleep(300);
+await desktop.x('xdotool', 'mousedown', '1');
+for (const [dx, dy] of [
+  [-400, -300],
+  [400, -300],
+  [0, 0],
+]) {
+  const [fx, fy] = await host.evaluate('return [window.__pet.x, window.__pet.y]');
+  for (let k = 1; k <= 40; k++) {
+    const x = Math.round(sx + dx * (k / 40) + (fx - sx) * (1 - k / 40));
+    const y = Math.round(sy + dy * (k / 40) + (fy - sy) * (1 - k / 40));
+    await desktop.x('xdotool', 'mousemove', String(x), String(y));
+    await sample(drag);
+  }
+}
+await desktop.x('xdotool', 'mouseup', '1');
+report('dragged', drag);
+
+await host.stop();
+await desktop.stop();
