@@ -1,12 +1,14 @@
 // How closely the window that follows the pet (as under XWayland) keeps up with it, on a virtual X11
 // desktop with the test host asked for that window.
-//   node bench/follow-window.mjs [--seconds 10]
+//   node bench/follow-window.mjs [--seconds 10] [--tight]
+// (--tight: the areas as tight as under XWayland, where the window's every pixel takes clicks; else as
+// on X11, where the input shape decides)
 // (run inside tests/e2e/desktop/run-session.sh for a keyring)
 // Two phases: the pet walking along the bottom edge, and a scripted drag of the pet across the
 // screen and back. Each sample reads the pet's paint box from the page and the window's rectangle from
 // the X server, one right after the other; it prints how far the paint box reached past the window
 // (pixels of the pet the window did not hold at that moment) and how wide the band inside the window
-// was that the pet's paint box did not cover (where a click is the pet's window's without being on
+// was that the pet's paint box did not cover, and that its hit boxes did not (where a click is the pet's window's without being on
 // the pet): medians, 95th percentiles and maxima.
 import {
   KEEP_PET_SCRIPT,
@@ -20,6 +22,7 @@ import { getTodayStr } from '../web/assistant/dates.js';
 
 const i = process.argv.indexOf('--seconds');
 const SECONDS = i > 0 ? Number(process.argv[i + 1]) : 10;
+const TIGHT_FIT = process.argv.includes('--tight');
 const quantile = (xs, q) => [...xs].sort((a, b) => a - b)[Math.min(xs.length - 1, Math.floor(q * xs.length))];
 
 const desktop = await startDesktop({ width: 1280, height: 800 });
@@ -37,29 +40,45 @@ await waitFor(
 );
 await sleep(6000); // the greeting's bubble has gone
 const client = await host.windowId();
+if (TIGHT_FIT) {
+  const { TIGHT } = await import('../web/shell/paint-area.js');
+  await host.evaluate(`window.__pet.viewport.setFit(${JSON.stringify(TIGHT)}, true); return null;`);
+}
+
+// Standing still, as the pet is most of the day.
+const standing = { outside: [], band: [], hitBand: [] };
+await host.evaluate('const pet = window.__pet; pet.spontaneousTimer = 1e9; pet.setPatrolMode("stay"); return null;');
+await sleep(1500);
+for (const end = Date.now() + 3000; Date.now() < end;) await sample(standing);
 
 async function sample(into) {
-  const box = await host.evaluate(
-    'const b = window.__pet.paintBox; return b ? [b.left, b.top, b.right, b.bottom] : null',
-  );
+  const [box, hit] = await host.evaluate(`const p = window.__pet; const b = p.paintBox;
+    const { head, body } = p.hitBoxes();
+    const on = [head, body].filter((x) => x.on);
+    return [b ? [b.left, b.top, b.right, b.bottom] : null, on.length ? [Math.min(...on.map((x) => x.left)),
+      Math.min(...on.map((x) => x.top)), Math.max(...on.map((x) => x.right)), Math.max(...on.map((x) => x.bottom))] : null];`);
   const [x, y, w, h] = await windowGeometry(desktop, client);
   if (!box) return;
   const [l, t, r, b] = box;
   into.outside.push(Math.max(0, x - l, y - t, r - (x + w), b - (y + h)));
   // The band on each side: the window's edge to the paint box's.
   into.band.push(Math.max(0, l - x, t - y, x + w - r, y + h - b));
+  // And to the pet's hit boxes, where a click is on the pet.
+  if (hit) into.hitBand.push(Math.max(0, hit[0] - x, hit[1] - y, x + w - hit[2], y + h - hit[3]));
 }
 
 function report(name, s) {
   const f = (xs) =>
     `${quantile(xs, 0.5).toFixed(1)} / ${quantile(xs, 0.95).toFixed(1)} / ${Math.max(...xs).toFixed(1)}`;
   console.log(
-    `${name.padEnd(10)} ${String(s.outside.length).padStart(5)} samples   past the window (median / p95 / max px): ${f(s.outside)}   band inside: ${f(s.band)}`,
+    `${name.padEnd(10)} ${String(s.outside.length).padStart(5)} samples   past the window (median / p95 / max px): ${f(s.outside)}   band inside: ${f(s.band)}   beyond the hit boxes: ${f(s.hitBand)}`,
   );
 }
 
+report('standing', standing);
+
 // Walking: the pet patrols the bottom edge toward targets far apart.
-const walk = { outside: [], band: [] };
+const walk = { outside: [], band: [], hitBand: [] };
 await host.evaluate(
   `const pet = window.__pet; pet.spontaneousTimer = 1e9; pet.walkTargetX = 150; pet.walkTimer = 0; return null;`,
 );
@@ -71,8 +90,8 @@ for (const end = Date.now() + SECONDS * 1000; Date.now() < end;) {
 }
 report('walking', walk);
 
-// A drag: pressed on the body and moved across the screen and back in 8 px steps.
-const drag = { outside: [], band: [] };
+// A drag: pressed on the body, moved up and across the screen and back in 40 steps a leg.
+const drag = { outside: [], band: [], hitBand: [] };
 await host.evaluate('window.__pet.walkTargetX = null; window.__pet.setPatrolMode("stay"); return null;');
 await sleep(1500);
 const { body } = await host.evaluate('return window.__pet.hitBoxes()');
@@ -80,18 +99,19 @@ const [sx, sy] = [Math.round((body.left + body.right) / 2), Math.round((body.top
 await desktop.x('xdotool', 'mousemove', String(sx), String(sy));
 await sleep(300);
 await desktop.x('xdotool', 'mousedown', '1');
-for (const [dx, dy] of [
-  [-400, -300],
-  [400, -300],
-  [0, 0],
+let [px, py] = [sx, sy];
+for (const [tx, ty] of [
+  [300, 300],
+  [1000, 300],
+  [sx, sy],
 ]) {
-  const [fx, fy] = await host.evaluate('return [window.__pet.x, window.__pet.y]');
   for (let k = 1; k <= 40; k++) {
-    const x = Math.round(sx + dx * (k / 40) + (fx - sx) * (1 - k / 40));
-    const y = Math.round(sy + dy * (k / 40) + (fy - sy) * (1 - k / 40));
+    const x = Math.round(px + ((tx - px) * k) / 40);
+    const y = Math.round(py + ((ty - py) * k) / 40);
     await desktop.x('xdotool', 'mousemove', String(x), String(y));
     await sample(drag);
   }
+  [px, py] = [tx, ty];
 }
 await desktop.x('xdotool', 'mouseup', '1');
 report('dragged', drag);

@@ -227,7 +227,7 @@ export function createPaintArea({
     pageY,
     setWorkArea,
     setFit(nextFit, windowFollows) {
-      fit = nextFit === TIGHT ? TIGHT : LOOSE;
+      fit = nextFit && nextFit.step > 0 ? nextFit : LOOSE;
       follows = !!windowFollows;
     },
     get fit() {
