@@ -28,14 +28,18 @@ export async function startInput() {
       await input.press();
       await input.release();
     },
-    /** Presses at `from`, moves to `to` in `steps` moves `stepMs` apart, and releases there. */
-    async drag(from, to, { steps = 20, stepMs = 16 } = {}) {
+    /**
+     * Presses at `from`, moves to `to` in `steps` moves `stepMs` apart, and releases there after
+     * holding still for `holdMs`.
+     */
+    async drag(from, to, { steps = 20, stepMs = 16, holdMs = 0 } = {}) {
       await input.move(...from);
       await input.press();
       for (let i = 1; i <= steps; i++) {
         await input.move(from[0] + ((to[0] - from[0]) * i) / steps, from[1] + ((to[1] - from[1]) * i) / steps);
         await new Promise((r) => setTimeout(r, stepMs));
       }
+      await new Promise((r) => setTimeout(r, holdMs));
       await input.release();
     },
     stop() {

@@ -383,17 +383,10 @@ for (const path of [
       const before = presses().length;
       const to = [pet.x + (pet.x > WIDTH / 2 ? -300 : 300), pet.y - 150];
       await hover(pet.x, pet.y);
-      // Held at the end of the drag, the pet is where the pointer is; once let go it may fly on.
-      await input.press();
-      for (let i = 1; i <= 20; i++) {
-        await input.move(pet.x + ((to[0] - pet.x) * i) / 20, pet.y + ((to[1] - pet.y) * i) / 20);
-        await sleep(16);
-      }
-      await sleep(200);
-      const held = await petArea();
-      await input.release();
-      await settledPet();
-      assert.ok(held && Math.abs(held.x - to[0]) < 60, `the pet was dragged from ${pet.x} to ${held?.x}, not ${to[0]}`);
+      // Held still before the release, the pet is put down there rather than thrown.
+      await input.drag([pet.x, pet.y], to, { holdMs: 300 });
+      const moved = await settledPet();
+      assert.ok(Math.abs(moved.x - to[0]) < 40, `the pet was dragged from ${pet.x} to ${moved.x}, not to ${to[0]}`);
       assert.equal(presses().length, before, 'the drag reached only the pet');
     });
 
