@@ -41,7 +41,7 @@ before(async () => {
   if (skip) return;
   belowSaid = '';
   below = spawn('/usr/bin/python3', [join(here, 'native-window.py'), BELOW_COLOUR], {
-    env: { ...process.env, GDK_BACKEND: 'wayland' },
+    env: { ...process.env, GDK_BACKEND: 'wayland', NO_AT_BRIDGE: '1' },
     stdio: ['ignore', 'pipe', 'inherit'],
   });
   below.stdout.on('data', (d) => (belowSaid += d));
@@ -150,15 +150,22 @@ for (const path of [
     // under the cursor when the cursor moves: a region that grew under a resting cursor waits for the
     // next move.
     const hover = async (x, y) => {
-      let nudge = 0;
-      await waitFor(async () => {
-        await input.move(x + (nudge++ % 2), y);
-        await sleep(200);
-        const seen = await page('window.__moved || null');
-        if (!seen) return false;
-        const [sx, sy] = toScreen(seen);
-        return Math.abs(sx - x) <= 2 && Math.abs(sy - y) <= 2;
-      }, `the page to see the cursor at ${x},${y}`);
+      let nudge = 0,
+        seenAt = 'nowhere';
+      await waitFor(
+        async () => {
+          await input.move(x + (nudge++ % 2), y);
+          await sleep(200);
+          const seen = await page('window.__moved || null');
+          if (!seen) return false;
+          const [sx, sy] = toScreen(seen);
+          seenAt = `${Math.round(sx)},${Math.round(sy)}`;
+          return Math.abs(sx - x) <= 2 && Math.abs(sy - y) <= 2;
+        },
+        `the page to see the cursor at ${Math.round(x)},${Math.round(y)}`,
+      ).catch((e) => {
+        throw new Error(`${e.message}; it saw it last at ${seenAt}`);
+      });
     };
     // What takes the pointer around a rectangle of desktop points: on a layer surface its input region
     // holds just the rectangle; an X window through XWayland is taken whole, and it covers what the page

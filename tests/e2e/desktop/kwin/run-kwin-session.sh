@@ -125,7 +125,7 @@ RULES
   write_tool "$session/bin/input" "${in_kwin[@]}" "$build/fake-input"
   write_tool "$session/bin/screenshot" "${in_kwin[@]}" /usr/bin/python3 "$here/kwin-screenshot.py"
   # The panel, which reserves the bottom edge: the work area is the output less its height.
-  "${in_kwin[@]}" GDK_BACKEND=wayland /usr/bin/python3 "$here/panel.py" $panel_height "$panel_colour" \
+  "${in_kwin[@]}" GDK_BACKEND=wayland NO_AT_BRIDGE=1 /usr/bin/python3 "$here/panel.py" $panel_height "$panel_colour" \
     >"$session/panel.out" 2>"$session/panel.log" &
   pids+=($!)
   wait_for_file "$session/panel.out" $! "$session/panel.log" >"$session/why" ||
