@@ -397,6 +397,52 @@ for (const path of [
       assert.equal(presses().length, before, 'the drag reached only the pet');
     });
 
+    // The window around the pet moves and changes size while the frames on their way were laid out
+    // for the area before; the pet, standing still, must never show anywhere else on the screen.
+    test(
+      'a standing pet stays put on the screen while the area around it keeps changing',
+      {
+        todo: 'on KWin a frame laid out for the area before still shows for a moment at the new place',
+      },
+      async () => {
+        await ensureUnboxed();
+        const pet = await settledPet();
+        await input.move(...FREE_SPOT);
+        await host.evaluate('window.__pet.spontaneousTimer = 1e9; return null;');
+        await host.evaluate(`const pet = window.__pet;
+        window.__flip = setInterval(() => {
+          const p = pet.canvasPlace;
+          pet.viewport.update({ ...p, left: p.left + (Math.random() < 0.5 ? -40 : 40), top: p.top - 30 }, true);
+        }, 37);
+        return null;`);
+        const area = { x: Math.round(pet.left) - 80, y: Math.round(pet.top) - 80, width: 240, height: 200 };
+        const corners = [];
+        try {
+          for (let i = 0; i < 40; i++) {
+            const shot = await screenshot(area);
+            let left = Infinity;
+            let top = Infinity;
+            for (let y = 0; y < area.height; y++)
+              for (let x = 0; x < area.width; x++) {
+                const [r, g, b] = shot.at(x, y);
+                if (r > 200 && g > 70 && g < 110 && b < 70) {
+                  left = Math.min(left, x);
+                  top = Math.min(top, y);
+                }
+              }
+            corners.push([left, top]);
+          }
+        } finally {
+          await host.evaluate('clearInterval(window.__flip); return null;');
+        }
+        const median = (xs) => [...xs].sort((a, b) => a - b)[xs.length >> 1];
+        const [ml, mt] = [median(corners.map((c) => c[0])), median(corners.map((c) => c[1]))];
+        // The pet sways and breathes by a few pixels; a frame drawn for another area is 30 px or more off.
+        const off = corners.filter(([l, t]) => Math.abs(l - ml) > 6 || Math.abs(t - mt) > 12);
+        assert.deepEqual(off, [], `the pet's top left corner (median ${ml}, ${mt}) elsewhere in these captures`);
+      },
+    );
+
     test('typing in the native window stays there while the pet runs', async () => {
       await ensureUnboxed();
       assert.ok(await clickBelow(...FREE_SPOT), 'the click on the window beneath reached it');
