@@ -77,7 +77,10 @@ function report(name, s) {
 
 report('standing', standing);
 
-// Walking: the pet patrols the bottom edge toward targets far apart.
+// Walking: the pet patrols the bottom edge toward targets far apart. Each new area moves the window,
+// which may show the frame before at the new place for a moment: they are counted.
+await host.evaluate(`window.__areas = 0; const set = window.tafuDesktop.setPaintArea;
+  window.tafuDesktop.setPaintArea = (a) => { window.__areas++; return set(a); }; return null;`);
 const walk = { outside: [], band: [], hitBand: [] };
 await host.evaluate(
   `const pet = window.__pet; pet.spontaneousTimer = 1e9; pet.walkTargetX = 150; pet.walkTimer = 0; return null;`,
@@ -89,6 +92,8 @@ for (const end = Date.now() + SECONDS * 1000; Date.now() < end;) {
   if (x > 1050) await host.evaluate('window.__pet.walkTargetX = 150; window.__pet.walkTimer = 0; return null;');
 }
 report('walking', walk);
+const walked = await host.evaluate('return window.__areas');
+console.log(`walking: ${walked} areas asked for in ${SECONDS} s, ${(walked / SECONDS).toFixed(1)} a second`);
 
 // A drag: pressed on the body, moved up and across the screen and back in 40 steps a leg.
 const drag = { outside: [], band: [], hitBand: [] };
