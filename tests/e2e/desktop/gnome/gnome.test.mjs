@@ -96,13 +96,18 @@ const rectOf = (id) =>
   host.evaluate(`const r = document.getElementById('${id}').getBoundingClientRect(), s = ${STAGE};
     return [r.left - s.left, r.top - s.top, r.right - s.left, r.bottom - s.top];`);
 
+// The pet's hit boxes, as [left, top, right, bottom] in page coordinates.
+const PET_BOXES = `(() => {
+  const { head, body } = window.__pet.hitBoxes();
+  return [head, body].filter((b) => b.on).map((b) => [b.left, b.top, b.right, b.bottom]);
+})()`;
+
 // What the page takes clicks on now, as [left, top, right, bottom] in page coordinates: the pet's hit
 // boxes and every shown control on the stage (bubble, dock, panels, menu).
 function taken() {
   return host.evaluate(`
     const s = ${STAGE};
-    const { head, body } = window.__pet.hitBoxes();
-    const boxes = [head, body].filter((b) => b.on).map((b) => [b.left, b.top, b.right, b.bottom]);
+    const boxes = ${PET_BOXES};
     for (const el of document.getElementById('desktop-stage').children) {
       if (el === window.__pet.canvas || el.classList.contains('hidden')) continue;
       const style = getComputedStyle(el);
@@ -133,6 +138,21 @@ function beside(box, at, distances) {
     points.push({ where: `${d} px above`, at: [at[0], box[1] - d] });
   }
   return points.filter(({ at: [x, y] }) => x >= 0 && x < origin.width && y >= 0 && y < origin.height);
+}
+
+// The middle of the gap between boxes `a` and `b` ([left, top, right, bottom]) where they lie at least
+// 12 pixels apart side by side or one above the other, or none.
+function between(a, b) {
+  const mid = (lo, hi) => (lo + hi) / 2;
+  const [left, right] = a[0] < b[0] ? [a, b] : [b, a];
+  const [upper, lower] = a[1] < b[1] ? [a, b] : [b, a];
+  const rows = [Math.max(a[1], b[1]), Math.min(a[3], b[3])];
+  const columns = [Math.max(a[0], b[0]), Math.min(a[2], b[2])];
+  if (right[0] - left[2] >= 12)
+    return [mid(left[2], right[0]), rows[0] < rows[1] ? mid(...rows) : mid(upper[3], lower[1])];
+  if (lower[1] - upper[3] >= 12)
+    return [columns[0] < columns[1] ? mid(...columns) : mid(left[2], right[0]), mid(upper[3], lower[1])];
+  return null;
 }
 
 // The host's window on the screen, [left, top, right, bottom], to say where a lost click went.
@@ -242,6 +262,9 @@ test('clicks beside the open settings panel reach the native window beneath', { 
   const panel = await rectOf('panel-settings');
   const shown = await taken();
   const points = beside(panel, [(panel[0] + panel[2]) / 2, (panel[1] + panel[3]) / 2], [10, 40, 120, 400]);
+  // The panel opens beside the pet: the gap between them is beside the panel too.
+  const gap = between(around(await page(PET_BOXES)), panel);
+  if (gap) points.push({ where: 'between the pet and the panel', at: gap });
   // Only points clear of everything else shown (the pet and its bubble may stand beside the panel).
   const clear = points.filter(({ at }) => !near(shown, at, 4));
   assert.ok(clear.length >= 6, `enough points beside the panel: ${JSON.stringify(points)}`);
