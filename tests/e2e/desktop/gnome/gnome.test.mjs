@@ -30,7 +30,7 @@ before(async () => {
   input = await startInput();
   belowSaid = '';
   below = spawn(join(here, 'below-window.py'), [], {
-    env: { ...process.env, GDK_BACKEND: 'wayland' },
+    env: { ...process.env, GDK_BACKEND: 'wayland', NO_AT_BRIDGE: '1' }, // no accessibility bus to start
     stdio: ['ignore', 'pipe', 'inherit'],
   });
   below.stdout.on('data', (d) => (belowSaid += d));
@@ -71,6 +71,7 @@ const belowKeys = () => [...belowSaid.matchAll(/^key (\S+)$/gm)].map((m) => m[1]
 const page = (expr) => host.evaluate(`return ${expr}`);
 const pagePresses = () => page('window.__pressedAt');
 const unboxed = () => page("!!JSON.parse(localStorage.getItem('tafu_pet_state_v3') || '{}').hasUnboxed");
+const dockShows = () => page("document.getElementById('dock-bar').classList.contains('visible')");
 const panelOpen = () => page("!document.getElementById('panel-settings').classList.contains('hidden')");
 
 // The page lays out in its stage, the work area, whatever part of it the web view covers.
@@ -162,6 +163,19 @@ async function hostWindow() {
   const field = (name) => Number(new RegExp(`${name}:\\s+(-?\\d+)`).exec(info)[1]);
   const [x, y] = [field('Absolute upper-left X'), field('Absolute upper-left Y')];
   return [x, y, x + field('Width'), y + field('Height')];
+}
+
+// Waits until the host's window has stayed put for a moment: it follows what the page shows, which
+// moves while anything in it moves.
+async function windowSettles() {
+  let last = null;
+  await waitFor(async () => {
+    const now = JSON.stringify(await hostWindow());
+    const still = now === last;
+    last = now;
+    if (!still) await sleep(300);
+    return still;
+  }, "the host's window to settle");
 }
 
 // Clicks at each point and expects the native window to get the press there and the page none.
@@ -274,9 +288,20 @@ test('clicks beside the open settings panel reach the native window beneath', { 
 
 test('a click into a panel field types into the page; a click on the native window types there', { skip }, async () => {
   const [l, t, r, b] = await rectOf('user-name-input');
-  await page("(document.getElementById('user-name-input').value = '', true)");
-  await input.click(...toScreen([(l + r) / 2, (t + b) / 2]));
-  await waitFor(() => page("document.activeElement && document.activeElement.id === 'user-name-input'"), 'the field');
+  // An empty field without the focus, which the unboxing gave it.
+  await page("(document.getElementById('user-name-input').value = '', document.activeElement.blur(), true)");
+  const at = toScreen([(l + r) / 2, (t + b) / 2]);
+  const pageBefore = (await pagePresses()).length;
+  await input.click(...at);
+  await waitFor(
+    () => page("document.activeElement && document.activeElement.id === 'user-name-input'"),
+    'the field',
+    5000,
+  ).catch(async () =>
+    assert.fail(
+      `the click at ${at} did not reach the field: the page placed ${JSON.stringify(await pressedSince(pageBefore))}`,
+    ),
+  );
   const keysBefore = belowKeys().length;
   await input.type('Mika');
   await waitFor(() => page("document.getElementById('user-name-input').value === 'Mika'"), 'the typed name');
@@ -322,11 +347,13 @@ test('a drag moves the pet, and clicks beside it where it lands reach the window
   assert.ok(moved.x < pet.x - 150, `the pet was dragged left: from ${pet.x} to ${moved.x}`);
   assert.equal(presses().length, before, 'the drag reached only the pet');
   await waitFor(async () => !(await page('window.__pet.isAirborne || window.__pet.isDragging')), 'the pet to land');
+  // The cursor leaves, and the dock that showed under it goes.
+  await input.glide(to, [to[0] + 400, to[1] - 300]);
+  await waitFor(async () => !(await dockShows()), 'the dock to go');
+  await windowSettles();
   const landed = await waitFor(petArea, 'the landed pet');
   await clicksReachBelow(beside(around(await taken()), [landed.x, landed.y], [40, 120]));
 });
-
-const dockShows = () => page("document.getElementById('dock-bar').classList.contains('visible')");
 
 test('clicks made the moment the cursor arrives on the pet land where they were made', { skip }, async () => {
   // Arriving on the pet brings up the dock, and the window grows to hold it just then.
