@@ -109,6 +109,9 @@ int main(int argc, char** argv) {
   // Setup step, once the window exists.
   tafu::place_on_primary_screen(platform);
   platform.set_click_through(true);
+  // Shown only once placed and sized: mutter never lets an XWayland window that is resized before its
+  // first frame show a frame at all (it leaves _XWAYLAND_ALLOW_COMMITS at 0).
+  platform.show_window();
   auto tray =
       tafu::create_tray_icon([&host](const std::string& id) { tafu::handle_tray_item(host.platform, host.state, id); });
   if (!tray.ok()) return fail(tray.error());

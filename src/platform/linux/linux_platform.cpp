@@ -163,7 +163,8 @@ VoidResult LinuxPlatform::create_window(CommandSink on_command) {
   paint_area_ = std::make_unique<PaintArea>(window_, web_view_, window_follows_, [this] { apply_input_shape(); });
   webkit_web_view_load_uri(web_view_, kStartPage);
   apply_input_shape();
-  gtk_widget_show_all(window);
+  // The window itself is shown once placed (show_window).
+  gtk_widget_show_all(gtk_bin_get_child(GTK_BIN(window)));
   return Ok{};
 }
 

@@ -31,9 +31,9 @@ class LinuxPlatform : public Platform {
   // Before create_window: whether an X11 window follows the pet (the default under XWayland) or covers
   // the whole work area with an input shape (the default on X11, whose servers route the pointer by it).
   void set_window_follows(bool follows) { window_follows_ = follows; }
-  // Creates the overlay window and its web view and starts loading the start page. Returns an
-  // error description when the window cannot be made. `on_command` receives every bridge message
-  // from the page's own main frame.
+  // Creates the overlay window and its web view and starts loading the start page; the window shows
+  // once show_window is called. Returns an error description when the window cannot be made.
+  // `on_command` receives every bridge message from the page's own main frame.
   using CommandSink = std::function<void(const std::string& command_json, std::function<void(std::string)> reply)>;
   VoidResult create_window(CommandSink on_command);
   // Runs the event loop; returns the exit status passed to quit().
