@@ -94,6 +94,8 @@ export class DesktopLink {
   /** `__tafuHitTest`: feeds the cursor to the engine, updates hover, answers the decision. */
   hitTest(x, y) {
     const pet = this.pet;
+    const { viewport } = this.app;
+    if (viewport && typeof viewport.noteCursor === 'function') viewport.noteCursor(x, y);
     if (Math.abs(x - pet.mouseX) > 1 || Math.abs(y - pet.mouseY) > 1 || !Number.isFinite(pet.mouseX)) {
       pet.mouseX = x;
       pet.mouseY = y;
@@ -265,6 +267,16 @@ export class DesktopLink {
     win.__tafuWorkArea = (x, y, width, height) => this.setWorkArea(x, y, width, height);
     if (typeof bridge.platformInfo === 'function') bridge.platformInfo().then((info) => this.applyPlatformInfo(info));
 
+    // The cursor left every part of the window: the pet is no longer hovered, whatever the host's last
+    // look said (under XWayland the host sees no cursor over native windows).
+    const root = this.app.doc.documentElement;
+    if (root && typeof root.addEventListener === 'function')
+      root.addEventListener('mouseleave', () => {
+        const pet = this.pet;
+        if (!pet || !pet.isHovered) return;
+        pet.isHovered = false;
+        this.app.updateDockVisibility();
+      });
     if (typeof bridge.onActiveWindow === 'function') bridge.onActiveWindow((payload) => this.onActiveWindow(payload));
     if (typeof bridge.onTrayAction === 'function') bridge.onTrayAction((payload) => this.onTrayAction(payload));
   }

@@ -78,6 +78,8 @@ const sameArea = (a, b) => a === b || (!!a && !!b && a.x === b.x && a.y === b.y 
  */
 /** For this long after an area was asked for, a following window's events may come in either frame. */
 export const SETTLE_MS = 400;
+/** The host's look at the cursor is taken as where it is for this long. */
+export const CURSOR_FRESH_MS = 120;
 
 export function createPaintArea({
   win,
@@ -99,6 +101,8 @@ export function createPaintArea({
   // The last pointer event placed, and where: both coordinates are read from one placing.
   let lastEvent = null;
   const lastPlace = { x: NaN, y: NaN };
+  // The cursor as the host last saw it, in work-area pixels, whatever the window did meanwhile.
+  const cursor = { x: NaN, y: NaN, at: -Infinity };
   let shiftedX = NaN;
   let shiftedY = NaN;
   let stageW = -1;
@@ -183,23 +187,26 @@ export function createPaintArea({
   // other: the pointer moves on from where it was, so the frame that places the event nearest to the
   // last one is its own. Until the host has once placed the view in an area (never in a browser's
   // preview, whose window has a toolbar above the page) the view is the work area.
-  const nearer = (e, x, y, best) => {
-    const d = Math.abs(e.clientX + x - lastPlace.x) + Math.abs(e.clientY + y - lastPlace.y);
-    return d < best;
-  };
+  // The host's own look at the cursor is the surer reference while it is fresh: an event may be the
+  // first since the cursor jumped onto the pet.
   function placeEvent(e) {
     if (e === lastEvent) return lastPlace;
     sync();
     let x = origin.x;
     let y = origin.y;
-    if (lastEvent && now() - askedAt < SETTLE_MS) {
-      let best = Math.abs(e.clientX + x - lastPlace.x) + Math.abs(e.clientY + y - lastPlace.y);
+    const t = now();
+    const fresh = t - cursor.at < CURSOR_FRESH_MS;
+    if ((lastEvent || fresh) && t - askedAt < SETTLE_MS) {
+      const rx = fresh ? cursor.x : lastPlace.x;
+      const ry = fresh ? cursor.y : lastPlace.y;
+      let best = Math.abs(e.clientX + x - rx) + Math.abs(e.clientY + y - ry);
       // A plain loop over the areas still on their way and the whole work area: no allocation.
       for (let i = 0; i <= recent.length; i++) {
         const ax = i < recent.length ? recent[i].x : 0;
         const ay = i < recent.length ? recent[i].y : 0;
-        if (nearer(e, ax, ay, best)) {
-          best = Math.abs(e.clientX + ax - lastPlace.x) + Math.abs(e.clientY + ay - lastPlace.y);
+        const d = Math.abs(e.clientX + ax - rx) + Math.abs(e.clientY + ay - ry);
+        if (d < best) {
+          best = d;
           x = ax;
           y = ay;
         }
@@ -226,6 +233,12 @@ export function createPaintArea({
     pageX,
     pageY,
     setWorkArea,
+    /** The cursor where the host saw it (work-area pixels), to place the events of a moving window. */
+    noteCursor(x, y) {
+      cursor.x = x;
+      cursor.y = y;
+      cursor.at = now();
+    },
     setFit(nextFit, windowFollows) {
       fit = nextFit && nextFit.step > 0 ? nextFit : LOOSE;
       follows = !!windowFollows;

@@ -173,4 +173,19 @@ test("a following window's events just after it was asked to move are placed in 
   clock += 1000;
   const settled = { clientX: 5, clientY: 5 };
   assert.deepEqual([area.pageX(settled), area.pageY(settled)], [x + 5, y + 5], 'settled: the view decides');
+
+  // The view is the whole work area, the cursor at its top left; then it jumps onto the pet as the
+  // window shrinks around it, and its first event comes in the frame of the new area. The last event
+  // would take it for the top left still: the host's fresh look at the cursor decides.
+  win.innerWidth = 1280;
+  win.innerHeight = 800;
+  area.update(null, false);
+  clock += 1000;
+  area.sync();
+  assert.deepEqual([area.pageX({ clientX: 35, clientY: 45 }), area.pageY({ clientX: 35, clientY: 45 })], [35, 45]);
+  area.update(place(600, 500, 150, 200), true);
+  const [nx, ny] = sent.at(-1);
+  area.noteCursor(nx + 30, ny + 40);
+  const jumped = { clientX: 30, clientY: 40 };
+  assert.deepEqual([area.pageX(jumped), area.pageY(jumped)], [nx + 30, ny + 40], 'where the host saw the cursor');
 });

@@ -16,12 +16,13 @@ export const GRID = 20;
 
 const boxesScratch = makeHitBoxes();
 
-// Whether the pet stands plainly: no special posture, nothing worn or held, nothing drawn around its
-// head. Then nothing is painted beyond its hit boxes but a few units of breathing and sway, and the
-// box hugs it: where the window follows the paint box, every pixel of room is a pixel of the desktop
-// that the pet's window covers.
+// Whether the pet stands plainly, or waits shut in its box: no other posture, nothing worn or held,
+// nothing drawn around its head. Then nothing is painted beyond its hit boxes but a few units of
+// breathing and sway, and the box hugs it: where the window follows the paint box, every pixel of room
+// is a pixel of the desktop that the pet's window covers.
 export function standsPlain(pet) {
-  if (isClinging(pet) || isPeeking(pet) || (pet.boxBlend || 0) > 0.01 || (pet.lieBlend || 0) > 0.01) return false;
+  const box = pet.boxBlend || 0;
+  if (isClinging(pet) || isPeeking(pet) || (box > 0.01 && box < 0.99) || (pet.lieBlend || 0) > 0.01) return false;
   if (pet.mode === 'sleep' || (pet.dizzyTimer || 0) > 0 || pet.breathActive || pet.sticksMonkOverride) return false;
   if ((pet.mysticFade || 0) > 0.01 || (pet.eatAnimTimer || 0) > 0 || (pet.danceBlend || 0) > 0.01) return false;
   const acc = pet.accessories;
