@@ -1,0 +1,55 @@
+#pragma once
+// The overlay as a layer-shell surface (gtk-layer-shell), on Wayland compositors that offer it. It
+// lies on the overlay layer stretched over its output's work area: anchored to all four edges with an
+// exclusive zone of 0, the compositor sizes it to the output less the panels' reservations, so the
+// size is the compositor's to give, not the host's to set. It moves to another output when its own
+// goes away. UI thread only.
+#include <gtk/gtk.h>
+
+#include <functional>
+#include <optional>
+
+#include "platform/platform.h"
+
+namespace tafu {
+
+class LayerSurface {
+ public:
+  // Logical pixels, which on this backend are the page's pixels.
+  using SizeChanged = std::function<void(int width, int height)>;
+
+  // Makes `window`, not yet shown, a layer surface on the primary output. `size_changed` hears every
+  // new size of the window, which follows the compositor's.
+  LayerSurface(GtkWindow* window, SizeChanged size_changed);
+  ~LayerSurface();
+  LayerSurface(const LayerSurface&) = delete;
+  LayerSurface& operator=(const LayerSurface&) = delete;
+
+  // Puts the surface on the output at (or nearest to) `point`, logical desktop pixels; it then
+  // covers that output's work area. False when there is no output at all.
+  bool move_to_output_at(Point point);
+  // The top left corner of the surface's output, logical desktop pixels.
+  std::optional<Point> output_origin() const;
+  // The surface's size, page pixels: the compositor's once it has answered; nullopt before the
+  // window has any.
+  std::optional<Point> configured_size() const { return configured_; }
+
+ private:
+  static void on_size_allocate(GtkWidget* window, GdkRectangle* allocation, LayerSurface* self);
+  static gboolean on_closed(GtkWidget* window, GdkEvent* event, LayerSurface* self);
+  static void on_monitor_added(GdkDisplay* display, GdkMonitor* monitor, LayerSurface* self);
+  static void on_monitor_removed(GdkDisplay* display, GdkMonitor* monitor, LayerSurface* self);
+  static gboolean map_again(gpointer self);
+
+  void put_on(GdkMonitor* monitor);
+  GdkMonitor* any_monitor_but(GdkMonitor* gone) const;
+
+  GtkWindow* window_;  // cleared when the window goes
+  GdkDisplay* display_;
+  GdkMonitor* monitor_ = nullptr;  // the output the surface is on, held while it is
+  SizeChanged size_changed_;
+  std::optional<Point> configured_;
+  guint map_again_source_ = 0;
+};
+
+}  // namespace tafu
