@@ -19,13 +19,22 @@ LayerSurface::LayerSurface(GtkWindow* window, SizeChanged size_changed)
        {GTK_LAYER_SHELL_EDGE_LEFT, GTK_LAYER_SHELL_EDGE_RIGHT, GTK_LAYER_SHELL_EDGE_TOP, GTK_LAYER_SHELL_EDGE_BOTTOM})
     gtk_layer_set_anchor(window_, edge, TRUE);
   gtk_layer_set_exclusive_zone(window_, 0);
-  gtk_layer_set_keyboard_mode(window_, GTK_LAYER_SHELL_KEYBOARD_MODE_ON_DEMAND);
+  gtk_layer_set_keyboard_mode(window_, GTK_LAYER_SHELL_KEYBOARD_MODE_NONE);
   // The window can hold no size of its own: gtk-layer-shell keeps it at the compositor's.
   gtk_window_set_resizable(window_, TRUE);
   GdkMonitor* primary = gdk_display_get_primary_monitor(display_);
   put_on(primary ? primary : gdk_display_get_monitor(display_, 0));
 
   g_signal_connect(window_, "size-allocate", G_CALLBACK(on_size_allocate), this);
+  gtk_widget_add_events(GTK_WIDGET(window_), GDK_ENTER_NOTIFY_MASK | GDK_LEAVE_NOTIFY_MASK);
+  g_signal_connect(window_, "enter-notify-event", G_CALLBACK(on_crossing), this);
+  g_signal_connect(window_, "leave-notify-event", G_CALLBACK(on_crossing), this);
+  // An unmapped surface has no pointer over it, and no leave comes.
+  g_signal_connect(window_, "unmap", G_CALLBACK(+[](GtkWidget*, LayerSurface* self) {
+                     self->pointer_inside_ = false;
+                     self->apply_keyboard_mode();
+                   }),
+                   this);
   // gtk-layer-shell closes the window when the compositor closes the surface (its output went away):
   // the pet stays, and comes back on another output.
   g_signal_connect(window_, "delete-event", G_CALLBACK(on_closed), this);
@@ -55,6 +64,38 @@ std::optional<Point> LayerSurface::output_origin() const {
   GdkRectangle geometry;
   gdk_monitor_get_geometry(monitor_, &geometry);
   return Point{geometry.x, geometry.y};
+}
+
+void LayerSurface::set_keyboard_wanted(bool wanted) {
+  keyboard_wanted_ = wanted;
+  apply_keyboard_mode();
+}
+
+void LayerSurface::apply_keyboard_mode() {
+  if (!window_) return;
+  GtkLayerShellKeyboardMode mode = GTK_LAYER_SHELL_KEYBOARD_MODE_NONE;
+  if (keyboard_wanted_ && pointer_inside_)
+    mode = gtk_layer_get_protocol_version() >= 4 ? GTK_LAYER_SHELL_KEYBOARD_MODE_ON_DEMAND
+                                                 : GTK_LAYER_SHELL_KEYBOARD_MODE_EXCLUSIVE;
+  gtk_layer_set_keyboard_mode(window_, mode);
+}
+
+void LayerSurface::pass_leaves_to(GtkWidget* web_view) {
+  g_signal_connect(web_view, "leave-notify-event", G_CALLBACK(on_view_left), nullptr);
+}
+
+// Crossings between the window and the web view inside it are no leave of the surface.
+gboolean LayerSurface::on_crossing(GtkWidget*, GdkEventCrossing* event, LayerSurface* self) {
+  if (event->detail == GDK_NOTIFY_INFERIOR) return FALSE;
+  self->pointer_inside_ = event->type == GDK_ENTER_NOTIFY;
+  self->apply_keyboard_mode();
+  return FALSE;
+}
+
+// Runs before the view's own handler, which reads the place from the event.
+gboolean LayerSurface::on_view_left(GtkWidget*, GdkEventCrossing* event, gpointer) {
+  event->x = event->y = -1;
+  return FALSE;
 }
 
 // Changing the output maps the surface anew there (gtk-layer-shell hides and shows the window).

@@ -151,6 +151,7 @@ VoidResult LinuxPlatform::create_window(CommandSink on_command) {
                    this);
 
   web_view_ = create_web_view(*this);
+  if (layer_surface_) layer_surface_->pass_leaves_to(GTK_WIDGET(web_view_));
   paint_area_ = std::make_unique<PaintArea>(window_, web_view_, window_follows_, [this] { apply_input_shape(); });
   webkit_web_view_load_uri(web_view_, kStartPage);
   apply_input_shape();
@@ -281,6 +282,10 @@ std::optional<Point> LinuxPlatform::window_position() {
   }
   double s = scale_factor();
   return Point{static_cast<int>(std::lround(x * s)), static_cast<int>(std::lround(y * s))};
+}
+
+void LinuxPlatform::set_keyboard_wanted(bool wanted) {
+  if (layer_surface_) layer_surface_->set_keyboard_wanted(wanted);
 }
 
 void LinuxPlatform::show_window() {

@@ -54,6 +54,7 @@ class LinuxPlatform : public Platform {
   bool resize_window(int width, int height) override;
   std::optional<Point> window_position() override;
   double scale_factor() override;
+  void set_keyboard_wanted(bool wanted) override;
   void show_window() override;
   void hide_window() override;
   std::string desktop_session() override;
