@@ -140,6 +140,13 @@ void set_paint_area(Host& host, Args& args, CommandReply& reply) {
   reply.resolve(nullptr);
 }
 
+void set_keyboard_wanted(Host& host, Args& args, CommandReply& reply) {
+  auto wanted = args.boolean("wanted");
+  if (!wanted) return reply.reject(args.error());
+  host.platform.set_keyboard_wanted(*wanted);
+  reply.resolve(nullptr);
+}
+
 void set_window_perch(Host& host, Args& args, CommandReply& reply) {
   auto enabled = args.boolean("enabled");
   if (!enabled) return reply.reject(args.error());
@@ -250,6 +257,7 @@ const std::unordered_map<std::string, Handler>& handlers() {
       {"set_ignore_mouse", set_ignore_mouse},
       {"set_input_region", set_input_region},
       {"set_paint_area", set_paint_area},
+      {"set_keyboard_wanted", set_keyboard_wanted},
       {"set_window_perch", set_window_perch},
       {"platform_info", platform_info},
       {"pick_files_to_eat", pick_files_to_eat},

@@ -49,6 +49,10 @@ class Platform {
   virtual bool resize_window(int width, int height) = 0;
   virtual std::optional<Point> window_position() = 0;
   virtual double scale_factor() = 0;
+  // Whether the page wants the keyboard (a text field has the focus, a game needs keys). Where the
+  // window manager gives the keyboard on click this changes nothing; a layer-shell overlay takes
+  // keys only while the page wants them.
+  virtual void set_keyboard_wanted(bool wanted) = 0;
   virtual void show_window() = 0;
   virtual void hide_window() = 0;
   // The desktop session the window lives in: "wayland" (natively or through XWayland) or "x11".

@@ -28,6 +28,7 @@ class GuardedPlatform : public Platform {
   bool resize_window(int, int) override { return false; }
   std::optional<Point> window_position() override { return std::nullopt; }
   double scale_factor() override { return 1.0; }
+  void set_keyboard_wanted(bool) override {}
   void show_window() override {}
   void hide_window() override {}
   std::string desktop_session() override { return {}; }

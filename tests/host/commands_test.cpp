@@ -143,6 +143,10 @@ TEST_F(CommandsTest, RejectsBadArgumentsNamingArgumentAndCommand) {
       {"area with no width", "set_paint_area", {{"area", {1, 2, 0, 4}}}, "area"},
       {"area with a negative height", "set_paint_area", {{"area", {1, 2, 3, -4}}}, "area"},
       {"area as a list of areas", "set_paint_area", {{"area", {{1, 2, 3, 4}}}}, "area"},
+      {"wanted missing", "set_keyboard_wanted", Json::object(), "wanted"},
+      {"wanted as number", "set_keyboard_wanted", {{"wanted", 1}}, "wanted"},
+      {"wanted as string", "set_keyboard_wanted", {{"wanted", "true"}}, "wanted"},
+      {"wanted as null", "set_keyboard_wanted", {{"wanted", nullptr}}, "wanted"},
       {"enabled as string", "set_window_perch", {{"enabled", "true"}}, "enabled"},
       {"url missing", "http_request", {{"method", "GET"}, {"headers", Json::object()}}, "url"},
       {"header value not a string",
@@ -174,6 +178,7 @@ TEST_F(CommandsTest, RejectsBadArgumentsNamingArgumentAndCommand) {
   EXPECT_EQ(platform.click_through_calls, 0) << "a rejected command must change nothing";
   EXPECT_FALSE(platform.input_region) << "a rejected region must change nothing";
   EXPECT_EQ(platform.paint_area_calls, 0) << "a rejected paint area must change nothing";
+  EXPECT_TRUE(platform.keyboard_wanted.empty()) << "a rejected keyboard request must change nothing";
   EXPECT_FALSE(host.state.perch_enabled->load());
   EXPECT_TRUE(secrets.values.empty());
   EXPECT_FALSE(services.autostart);
@@ -197,6 +202,10 @@ TEST_F(CommandsTest, WindowCommandsTakeEffectAndResolveNull) {
 
   EXPECT_TRUE(run("set_window_perch", {{"enabled", true}}).resolved);
   EXPECT_TRUE(host.state.perch_enabled->load());
+
+  EXPECT_TRUE(run("set_keyboard_wanted", {{"wanted", true}}).value.is_null());
+  EXPECT_TRUE(run("set_keyboard_wanted", {{"wanted", false}}).resolved);
+  EXPECT_EQ(platform.keyboard_wanted, (std::vector<bool>{true, false})) << "each request reaches the window";
 
   EXPECT_TRUE(run("pick_files_to_eat", nullptr).value.is_null());
   EXPECT_EQ(services.picks, 1);

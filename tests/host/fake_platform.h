@@ -55,6 +55,7 @@ class FakePlatform : public Platform {
   }
   std::optional<Point> window_position() override { return position; }
   double scale_factor() override { return scale; }
+  void set_keyboard_wanted(bool wanted) override { keyboard_wanted.push_back(wanted); }
   void show_window() override { visible = true; }
   void hide_window() override { visible = false; }
   std::string desktop_session() override { return session; }
@@ -82,6 +83,7 @@ class FakePlatform : public Platform {
   Point size{1280, 720};
   double scale = 1.0;
   bool visible = true;
+  std::vector<bool> keyboard_wanted;  // every set_keyboard_wanted, in order
   std::optional<std::vector<Rect>> screens;
   std::optional<Rect> primary;
   std::vector<std::string> calls;

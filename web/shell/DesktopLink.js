@@ -3,6 +3,7 @@ import { LINES, eatenLabel, filesEaten, filesTastedInPreview } from './lines.js'
 import { trayAction } from './actions.js';
 import { createInputRegionSync, wantsWholeWindow } from './input-region.js';
 import { TIGHT, LOOSE, windowSize } from './paint-area.js';
+import { createKeyboardWanted } from './keyboard-wanted.js';
 const MOVED_TO_SCREEN_DELAY_MS = 40;
 
 const clamp = (v, lo, hi) => Math.min(Math.max(v, lo), hi);
@@ -266,6 +267,7 @@ export class DesktopLink {
     win.__tafuMovedToScreen = (x, y) => this.movedToScreen(x, y);
     win.__tafuWorkArea = (x, y, width, height) => this.setWorkArea(x, y, width, height);
     if (typeof bridge.platformInfo === 'function') bridge.platformInfo().then((info) => this.applyPlatformInfo(info));
+    this.bindKeyboardWanted();
 
     // The cursor left every part of the window: the pet is no longer hovered, whatever the host's last
     // look said (under XWayland the host sees no cursor over native windows).
@@ -395,6 +397,20 @@ export class DesktopLink {
       if (!files || files.length === 0) return;
       this.onFilesEaten(files.length, files[0].name, { movedToTrash: false });
     });
+  }
+
+  // The host hears when the page wants the keyboard; a game says when it starts and ends.
+  bindKeyboardWanted() {
+    const { app, bridge } = this;
+    if (typeof bridge.setKeyboardWanted !== 'function') return;
+    const keyboard = createKeyboardWanted({
+      doc: app.doc,
+      win: app.win,
+      stage: app.doc.getElementById('desktop-stage'),
+      send: (wanted) => bridge.setKeyboardWanted(wanted),
+    });
+    app.features.keysForGameStarted = () => keyboard.gameStarted();
+    app.features.keysForGameEnded = () => keyboard.gameEnded();
   }
 
   // A press into a text field asks a host that can focus the window to do so.

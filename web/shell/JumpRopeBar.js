@@ -4,6 +4,8 @@
 // window takes input; the moment it ends, by whatever path, the window lets clicks through again
 // wherever the pointer is not over something of the page.
 
+import { callFeature } from './features.js';
+
 const TRIPPED_LINE_MS = 3400;
 const EXIT_LINE_MS = 2800;
 
@@ -152,6 +154,7 @@ export class JumpRopeBar {
       default:
         this.show('jumprope-hud', false);
         this.releaseInput();
+        callFeature(app.features, 'keysForGameEnded');
         if (typeof app.updateDockVisibility === 'function') app.updateDockVisibility();
         return;
     }
@@ -168,9 +171,11 @@ export class JumpRopeBar {
 
   // The whole window takes input; on entering it also asks for the keyboard, so Space reaches the game.
   takeInput(state) {
-    const { desktop, bridge } = this.app;
+    const { desktop, bridge, features } = this.app;
     if (desktop) desktop.setIgnore(false);
-    if (state === 'ready' && bridge && typeof bridge.focusWindow === 'function') bridge.focusWindow();
+    if (state !== 'ready') return;
+    callFeature(features, 'keysForGameStarted');
+    if (bridge && typeof bridge.focusWindow === 'function') bridge.focusWindow();
   }
 
   // Clicks pass through again at once, except over what the page shows under the pointer. Decided

@@ -31,6 +31,8 @@ export function buildDesktopBridge(raw) {
     // null for the whole window.
     setPaintArea: (area) => fireAndForget('set_paint_area', { area: Array.isArray(area) ? area : null }),
     setWindowPerch: (enabled) => fireAndForget('set_window_perch', { enabled: enabled === true }),
+    // Whether the page wants the keyboard now; a host whose overlay takes keys only when asked obeys.
+    setKeyboardWanted: (wanted) => fireAndForget('set_keyboard_wanted', { wanted: wanted === true }),
     pickFilesToEat: () => fireAndForget('pick_files_to_eat', {}),
     syncFeishuCaldav: (user, pass) =>
       invoke('sync_feishu_caldav', { user: String(user ?? ''), pass: String(pass ?? '') }).catch(() => ({

@@ -1,7 +1,6 @@
 #include "platform/linux/linux_platform.h"
 
 #include <X11/Xlib.h>
-#include <gtk-layer-shell/gtk-layer-shell.h>
 #include <unistd.h>
 #include <wayland-client.h>
 
@@ -118,22 +117,14 @@ VoidResult LinuxPlatform::create_window(CommandSink on_command) {
   gtk_window_set_type_hint(window_, GDK_WINDOW_TYPE_HINT_UTILITY);
   gtk_window_set_default_size(window_, kInitialWidth, kInitialHeight);
   gtk_window_set_icon_name(window_, kPackageName);
-  if (layer_shell_) {
-    // Above every window, placed by its margins from the output's top left corner, keyboard only when
-    // clicked into, and never moved aside for panels (its place comes from the page).
-    gtk_layer_init_for_window(window_);
-    gtk_layer_set_namespace(window_, kPackageName);
-    gtk_layer_set_layer(window_, GTK_LAYER_SHELL_LAYER_OVERLAY);
-    gtk_layer_set_anchor(window_, GTK_LAYER_SHELL_EDGE_LEFT, TRUE);
-    gtk_layer_set_anchor(window_, GTK_LAYER_SHELL_EDGE_TOP, TRUE);
-    gtk_layer_set_exclusive_zone(window_, -1);
-    gtk_layer_set_keyboard_mode(window_, GTK_LAYER_SHELL_KEYBOARD_MODE_ON_DEMAND);
-    // On the primary monitor from the start: changing it later maps the surface anew.
-    GdkDisplay* display = gtk_widget_get_display(window);
-    GdkMonitor* primary = gdk_display_get_primary_monitor(display);
-    if (!primary) primary = gdk_display_get_monitor(display, 0);
-    if (primary) gtk_layer_set_monitor(window_, primary);
-  }
+  // The compositor sizes a layer surface: the web view and the page's work area follow. The page's
+  // pointer events there are the surface's own, so the area lies at 0, 0.
+  if (layer_shell_)
+    layer_surface_ = std::make_unique<LayerSurface>(window_, [this](int width, int height) {
+      if (paint_area_) paint_area_->window_resized(width, height);
+      work_area_ = Rect{0, 0, width, height};
+      work_area_changed();
+    });
 
   // Closing the only window ends the program with status 0.
   g_signal_connect(window, "destroy", G_CALLBACK(+[](GtkWidget*, gpointer self) {
@@ -160,6 +151,7 @@ VoidResult LinuxPlatform::create_window(CommandSink on_command) {
                    this);
 
   web_view_ = create_web_view(*this);
+  if (layer_surface_) layer_surface_->pass_leaves_to(GTK_WIDGET(web_view_));
   paint_area_ = std::make_unique<PaintArea>(window_, web_view_, window_follows_, [this] { apply_input_shape(); });
   webkit_web_view_load_uri(web_view_, kStartPage);
   apply_input_shape();
@@ -235,30 +227,21 @@ bool LinuxPlatform::move_window(Point p) {
   if (!window_) return false;
   double s = scale_factor();
   int x = static_cast<int>(std::lround(p.x / s)), y = static_cast<int>(std::lround(p.y / s));
-  if (!layer_shell_) {
-    if (paint_area_ && paint_area_->window_follows())
-      paint_area_->world_moved({x, y});
-    else
-      gtk_window_move(window_, x, y);
-    Rect area = work_area_.value_or(Rect{});
-    work_area_ = Rect{x, y, area.width, area.height};
-    page_origin_->store(p);
-    work_area_changed();
-    return true;
-  }
-  GdkMonitor* monitor = gdk_display_get_monitor_at_point(gtk_widget_get_display(GTK_WIDGET(window_)), x, y);
-  if (!monitor) return false;
-  GdkRectangle area;
-  gdk_monitor_get_geometry(monitor, &area);
-  if (gtk_layer_get_monitor(window_) != monitor) gtk_layer_set_monitor(window_, monitor);
-  gtk_layer_set_margin(window_, GTK_LAYER_SHELL_EDGE_LEFT, x - area.x);
-  gtk_layer_set_margin(window_, GTK_LAYER_SHELL_EDGE_TOP, y - area.y);
-  layer_position_ = p;
+  if (layer_surface_) return layer_surface_->move_to_output_at({x, y});  // it covers the output's work area
+  if (paint_area_ && paint_area_->window_follows())
+    paint_area_->world_moved({x, y});
+  else
+    gtk_window_move(window_, x, y);
+  Rect area = work_area_.value_or(Rect{});
+  work_area_ = Rect{x, y, area.width, area.height};
+  page_origin_->store(p);
+  work_area_changed();
   return true;
 }
 
 bool LinuxPlatform::resize_window(int width, int height) {
   if (!window_ || width <= 0 || height <= 0) return false;
+  if (layer_surface_) return true;  // the compositor gives it the work area's size
   double s = scale_factor();
   int w = static_cast<int>(std::lround(width / s)), h = static_cast<int>(std::lround(height / s));
   if (paint_area_) paint_area_->window_resized(w, h);
@@ -289,12 +272,21 @@ std::string LinuxPlatform::window_path() {
 
 std::optional<Point> LinuxPlatform::window_position() {
   if (!window_) return std::nullopt;
-  if (layer_shell_) return layer_position_;  // a layer surface cannot learn its place
   if (auto origin = page_origin_->load(); origin && paint_area_ && paint_area_->window_follows()) return origin;
   int x = 0, y = 0;
-  gtk_window_get_position(window_, &x, &y);
+  if (layer_surface_) {
+    auto origin = layer_surface_->output_origin();  // a layer surface cannot learn its place
+    if (!origin) return std::nullopt;
+    x = origin->x, y = origin->y;
+  } else {
+    gtk_window_get_position(window_, &x, &y);
+  }
   double s = scale_factor();
   return Point{static_cast<int>(std::lround(x * s)), static_cast<int>(std::lround(y * s))};
+}
+
+void LinuxPlatform::set_keyboard_wanted(bool wanted) {
+  if (layer_surface_) layer_surface_->set_keyboard_wanted(wanted);
 }
 
 void LinuxPlatform::show_window() {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "page_restarts.h"
+#include "platform/linux/layer_surface.h"
 #include "platform/linux/page_origin.h"
 #include "platform/linux/paint_area.h"
 #include "platform/platform.h"
@@ -53,6 +54,7 @@ class LinuxPlatform : public Platform {
   bool resize_window(int width, int height) override;
   std::optional<Point> window_position() override;
   double scale_factor() override;
+  void set_keyboard_wanted(bool wanted) override;
   void show_window() override;
   void hide_window() override;
   std::string desktop_session() override;
@@ -82,7 +84,7 @@ class LinuxPlatform : public Platform {
   bool wayland_session_ = false;
   bool layer_shell_ = false;     // a native Wayland layer surface rather than an X11 window
   bool window_follows_ = false;  // an X11 window covers only what the page shows
-  Point layer_position_;         // where move_window last put the layer surface
+  std::unique_ptr<LayerSurface> layer_surface_;
   // The work area the page lays out in, logical pixels, once placed.
   std::optional<Rect> work_area_;
   std::shared_ptr<SharedOrigin> page_origin_ = std::make_shared<SharedOrigin>();

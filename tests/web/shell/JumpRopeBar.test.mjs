@@ -229,3 +229,30 @@ test('input: taken when the game starts, given back as soon as it ends unless th
     assert.deepEqual(sent.at(-1), ['setIgnore', ignore], why);
   }
 });
+
+test('the keyboard: asked for once as the game starts, given back however it ends', () => {
+  const ends = [
+    [(pet) => pet.stopJumpRope(), 'stopped'],
+    [(pet, els) => els['jr-exit'].dispatch('click'), 'the exit button'],
+    [(pet, els, win) => win.key('Escape'), 'Escape'],
+  ];
+  for (const [end, why] of ends) {
+    const { app, pet, els, win, calls } = setup();
+    app.features.keysForGameStarted = () => calls.push(['keys', true]);
+    app.features.keysForGameEnded = () => calls.push(['keys', false]);
+    pet.enterJumpRope();
+    pet.startJumpRope();
+    pet.play();
+    pet.trip();
+    pet.startJumpRope();
+    end(pet, els, win);
+    assert.deepEqual(
+      calls.filter((c) => c[0] === 'keys'),
+      [
+        ['keys', true],
+        ['keys', false],
+      ],
+      why,
+    );
+  }
+});

@@ -41,6 +41,8 @@ test('commands go out with their argument records', async () => {
   d.setIgnoreMouse(1);
   d.setIgnoreMouse(true);
   d.setWindowPerch('yes');
+  d.setKeyboardWanted(true);
+  d.setKeyboardWanted('yes');
   d.setInputRegion([[1, 2, 3, 4]]);
   d.setInputRegion('all');
   d.pickFilesToEat();
@@ -53,6 +55,8 @@ test('commands go out with their argument records', async () => {
     ['set_ignore_mouse', { ignore: false }],
     ['set_ignore_mouse', { ignore: true }],
     ['set_window_perch', { enabled: false }],
+    ['set_keyboard_wanted', { wanted: true }],
+    ['set_keyboard_wanted', { wanted: false }],
     ['set_input_region', { rects: [[1, 2, 3, 4]] }],
     ['set_input_region', { rects: [] }],
     ['pick_files_to_eat', {}],

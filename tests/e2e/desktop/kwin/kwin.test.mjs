@@ -65,11 +65,7 @@ const FREE_SPOT = [WORK.x + 60, WORK.y + 60];
 
 // Known faults, each test marked with why until it is mended.
 for (const path of [
-  {
-    name: 'the layer-shell overlay the host picks by itself',
-    env: {},
-    open: { panel: 'the layer surface still covers the panel' },
-  },
+  { name: 'the layer-shell overlay the host picks by itself', env: {}, open: {} },
   { name: 'the X11 window through XWayland (GDK_BACKEND=x11)', env: { GDK_BACKEND: 'x11' }, open: {} },
 ]) {
   describe(`KWin with ${path.name}`, { skip }, () => {

@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
-# Runs a command beside a headless Wayland desktop: sway with XWayland and no input devices, a
-# virtual pointer to drive its cursor, inside the session of ../run-session.sh (bus, keyring, sound).
-# The command sees WAYLAND_DISPLAY (the socket's full path), DISPLAY (XWayland), SWAYSOCK and
-# TAFU_WAYLAND_POINTER (the pointer program, see virtual-pointer.c). Where sway cannot start, it runs
-# the command all the same with TAFU_WAYLAND_SKIP set to the reason, so that the tests skip saying why.
+# Runs a command beside a headless Wayland desktop: sway with XWayland, a bar and no input devices, a
+# virtual pointer and keyboard to drive it, inside the session of ../run-session.sh (bus, keyring,
+# sound). The command sees WAYLAND_DISPLAY (the socket's full path), DISPLAY (XWayland), SWAYSOCK,
+# TAFU_WAYLAND_POINTER and TAFU_WAYLAND_KEYBOARD (the input programs, see virtual-pointer.c and
+# virtual-keyboard.c). Where sway cannot start, it runs the command all the same with
+# TAFU_WAYLAND_SKIP set to the reason, so that the tests skip saying why.
 # sway refuses to run as root: as root it runs sway as the ordinary user tafu-wayland (made if absent).
 set -euo pipefail
 [ $# -gt 0 ] || { echo "usage: $0 command [args...]" >&2; exit 2; }
@@ -20,6 +21,7 @@ start_sway() {
   command -v sway >/dev/null || { echo "sway is not installed"; return 1; }
   command -v Xwayland >/dev/null || { echo "Xwayland is not installed"; return 1; }
   command -v wayland-scanner >/dev/null || { echo "wayland-scanner is not installed"; return 1; }
+  command -v grim >/dev/null || { echo "grim is not installed"; return 1; }
   local as_user=()
   if [ "$(id -u)" -eq 0 ]; then
     id tafu-wayland >/dev/null 2>&1 || useradd --system --no-create-home --shell /usr/sbin/nologin tafu-wayland ||
@@ -31,12 +33,24 @@ start_sway() {
   mkdir -p "$session/runtime"
   chmod 700 "$session/runtime"
   [ "$(id -u)" -ne 0 ] || chown tafu-wayland: "$session/runtime"
-  # The pet's own outputs are 1280x720; DISPLAY is written out once XWayland's display is chosen.
+  # The pet's own output is 1280x720, a second one (made by a test) 1024x640 to the right of it; a
+  # bar along the bottom of each reserves its strip (a layer surface with an exclusive zone); DISPLAY
+  # is written out once XWayland's display is chosen.
   cat >"$session/config" <<CONFIG
 xwayland enable
 output HEADLESS-1 resolution 1280x720 position 0 0 background #336699 solid_color
+output HEADLESS-2 resolution 1024x640 position 1280 0 background #336699 solid_color
 default_border none
 focus_follows_mouse no
+bar {
+  position bottom
+  height 30
+  workspace_buttons no
+  tray_output none
+  colors {
+    background #202020
+  }
+}
 exec sh -c 'echo "\$DISPLAY" > "\$XDG_RUNTIME_DIR/display"'
 CONFIG
   chmod 644 "$session/config"
@@ -63,14 +77,16 @@ CONFIG
       "${as_user[@]}" env -i PATH=/usr/bin:/bin DISPLAY="$DISPLAY" xhost +local: >/dev/null ||
       { echo "cannot let $(id -un) into XWayland"; return 1; }
   fi
-  # The virtual pointer client, built from the protocol's description.
-  local build=$session/pointer
+  # The virtual pointer and keyboard clients, built from the protocols' descriptions.
+  local build=$session/devices device
   mkdir -p "$build"
-  wayland-scanner client-header "$here/virtual-pointer.xml" "$build/virtual-pointer-protocol.h" &&
-    wayland-scanner private-code "$here/virtual-pointer.xml" "$build/virtual-pointer-protocol.c" &&
-    cc -O2 -I"$build" -o "$build/virtual-pointer" "$here/virtual-pointer.c" "$build/virtual-pointer-protocol.c" \
-      $(pkg-config --cflags --libs wayland-client) || { echo "cannot build the virtual pointer"; return 1; }
-  export TAFU_WAYLAND_POINTER=$build/virtual-pointer
+  for device in pointer keyboard; do
+    wayland-scanner client-header "$here/virtual-$device.xml" "$build/virtual-$device-protocol.h" &&
+      wayland-scanner private-code "$here/virtual-$device.xml" "$build/virtual-$device-protocol.c" &&
+      cc -O2 -I"$build" -o "$build/virtual-$device" "$here/virtual-$device.c" "$build/virtual-$device-protocol.c" \
+        $(pkg-config --cflags --libs wayland-client xkbcommon) || { echo "cannot build the virtual $device"; return 1; }
+  done
+  export TAFU_WAYLAND_POINTER=$build/virtual-pointer TAFU_WAYLAND_KEYBOARD=$build/virtual-keyboard
 }
 
 if ! start_sway >"$session/reason"; then
