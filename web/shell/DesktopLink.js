@@ -52,6 +52,9 @@ export class DesktopLink {
     this.shownPlace = { left: 0, top: 0, width: 0, height: 0 };
     // Set from the host's platform info: its window is moved and sized to the paint area.
     this.windowFollows = false;
+    // The pointer has left that window and not come back; where a move since was held back.
+    this.cursorLeft = false;
+    this.heldAt = { x: NaN, y: NaN };
     this.region = createInputRegionSync({
       read: () => this.readRegionParts(),
       send: (rects) => {
@@ -120,9 +123,22 @@ export class DesktopLink {
     this.updateInputRegion();
   }
 
-  /** `__tafuWinHitTest`: the desktop cursor, for the eyes, hover and head pats. */
+  /**
+   * `__tafuWinHitTest`: the desktop cursor, for the eyes, hover and head pats. Once the cursor has left
+   * a window that follows the pet, the host's looks that still place it inside the window are stale
+   * (under XWayland the host sees no cursor over native windows, only where it was last over one of
+   * X11's) until the page hears the pointer again.
+   */
   winHitTest(x, y) {
+    if (this.cursorLeft && this.insideView(x, y)) return;
     this.hitTest(x, y);
+  }
+
+  insideView(x, y) {
+    const { viewport, win } = this.app;
+    if (!viewport) return false;
+    const { x: ox, y: oy } = viewport.origin;
+    return x >= ox && y >= oy && x < ox + (win.innerWidth || 0) && y < oy + (win.innerHeight || 0);
   }
 
   /** Once per frame, and at the moments above: sends the input region when it changed. */
@@ -274,11 +290,40 @@ export class DesktopLink {
     const root = this.app.doc.documentElement;
     if (root && typeof root.addEventListener === 'function')
       root.addEventListener('mouseleave', () => {
+        if (this.windowFollows) {
+          this.cursorLeft = true;
+          this.heldAt.x = NaN;
+          this.heldAt.y = NaN;
+        }
         const pet = this.pet;
         if (!pet || !pet.isHovered) return;
         pet.isHovered = false;
         this.app.updateDockVisibility();
       });
+    // Under XWayland the X server keeps the pointer where it last was over an X11 window: when the
+    // window that follows the pet changes over that spot, the server moves the pointer into it there,
+    // though it is over a native window, and it stays there. So once the pointer has left, a move
+    // counts only when the next one is somewhere else on the screen: a pointer that has come back
+    // moves on.
+    win.addEventListener(
+      'pointermove',
+      (e) => {
+        if (!this.cursorLeft) return;
+        // The X server's own place of the pointer: it does not change while the pointer is elsewhere.
+        const x = e.screenX;
+        const y = e.screenY;
+        const held = this.heldAt;
+        if (!(Math.abs(x - held.x) >= 1 || Math.abs(y - held.y) >= 1) || Number.isNaN(held.x)) {
+          held.x = x;
+          held.y = y;
+          e.stopImmediatePropagation();
+          return;
+        }
+        this.cursorLeft = false;
+      },
+      { capture: true },
+    );
+    win.addEventListener('pointerdown', () => (this.cursorLeft = false), { capture: true, passive: true });
     if (typeof bridge.onActiveWindow === 'function') bridge.onActiveWindow((payload) => this.onActiveWindow(payload));
     if (typeof bridge.onTrayAction === 'function') bridge.onTrayAction((payload) => this.onTrayAction(payload));
   }

@@ -80,21 +80,11 @@ void LayerSurface::apply_keyboard_mode() {
   gtk_layer_set_keyboard_mode(window_, mode);
 }
 
-void LayerSurface::pass_leaves_to(GtkWidget* web_view) {
-  g_signal_connect(web_view, "leave-notify-event", G_CALLBACK(on_view_left), nullptr);
-}
-
 // Crossings between the window and the web view inside it are no leave of the surface.
 gboolean LayerSurface::on_crossing(GtkWidget*, GdkEventCrossing* event, LayerSurface* self) {
   if (event->detail == GDK_NOTIFY_INFERIOR) return FALSE;
   self->pointer_inside_ = event->type == GDK_ENTER_NOTIFY;
   self->apply_keyboard_mode();
-  return FALSE;
-}
-
-// Runs before the view's own handler, which reads the place from the event.
-gboolean LayerSurface::on_view_left(GtkWidget*, GdkEventCrossing* event, gpointer) {
-  event->x = event->y = -1;
   return FALSE;
 }
 

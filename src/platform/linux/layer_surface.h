@@ -39,10 +39,6 @@ class LayerSurface {
   // before 1.9) treat on-demand as exclusive too, and then a click elsewhere never moves the focus
   // away: so the keyboard goes back the moment the pointer leaves, whatever the page still wants.
   void set_keyboard_wanted(bool wanted);
-  // The web view hears the pointer leave as a move out of it. The compositor's leave at the edge of
-  // the input region carries no place, and GDK gives the last one inside, where WebKit would keep the
-  // pointer: the page would never see it go.
-  void pass_leaves_to(GtkWidget* web_view);
 
  private:
   static void on_size_allocate(GtkWidget* window, GdkRectangle* allocation, LayerSurface* self);
@@ -51,7 +47,6 @@ class LayerSurface {
   static void on_monitor_removed(GdkDisplay* display, GdkMonitor* monitor, LayerSurface* self);
   static gboolean map_again(gpointer self);
   static gboolean on_crossing(GtkWidget* window, GdkEventCrossing* event, LayerSurface* self);
-  static gboolean on_view_left(GtkWidget* view, GdkEventCrossing* event, gpointer);
 
   void put_on(GdkMonitor* monitor);
   void apply_keyboard_mode();

@@ -16,6 +16,7 @@
 #include "platform/linux/input_shape.h"
 #include "platform/linux/monitors.h"
 #include "platform/linux/paint_area.h"
+#include "platform/linux/pointer_leaves.h"
 #include "platform/linux/web_view.h"
 
 namespace tafu {
@@ -151,7 +152,7 @@ VoidResult LinuxPlatform::create_window(CommandSink on_command) {
                    this);
 
   web_view_ = create_web_view(*this);
-  if (layer_surface_) layer_surface_->pass_leaves_to(GTK_WIDGET(web_view_));
+  if (layer_surface_ || wayland_session_) tell_view_of_pointer_leaves(GTK_WIDGET(web_view_));
   paint_area_ = std::make_unique<PaintArea>(window_, web_view_, window_follows_, [this] { apply_input_shape(); });
   webkit_web_view_load_uri(web_view_, kStartPage);
   apply_input_shape();
