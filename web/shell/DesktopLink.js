@@ -52,6 +52,8 @@ export class DesktopLink {
     this.shownPlace = { left: 0, top: 0, width: 0, height: 0 };
     // Set from the host's platform info: its window is moved and sized to the paint area.
     this.windowFollows = false;
+    // Under XWayland the X server keeps a pointer that went over a native window where it last was.
+    this.pointerGoesStale = false;
     // The pointer has left that window and not come back; where a move since was held back.
     this.cursorLeft = false;
     this.heldAt = { x: NaN, y: NaN };
@@ -125,7 +127,7 @@ export class DesktopLink {
 
   /**
    * `__tafuWinHitTest`: the desktop cursor, for the eyes, hover and head pats. Once the cursor has left
-   * a window that follows the pet, the host's looks that still place it inside the window are stale
+   * the window under XWayland, the host's looks that still place it inside the window are stale
    * (under XWayland the host sees no cursor over native windows, only where it was last over one of
    * X11's) until the page hears the pointer again.
    */
@@ -231,6 +233,7 @@ export class DesktopLink {
     if (!info || typeof info !== 'object' || !viewport) return;
     const { fit, follows } = fitForPlatform(info);
     this.windowFollows = follows;
+    this.pointerGoesStale = info.path === 'xwayland';
     viewport.setFit(fit, follows);
     const a = info.workArea;
     if (a && typeof a === 'object') this.setWorkArea(a.x, a.y, a.width, a.height);
@@ -290,7 +293,7 @@ export class DesktopLink {
     const root = this.app.doc.documentElement;
     if (root && typeof root.addEventListener === 'function')
       root.addEventListener('mouseleave', () => {
-        if (this.windowFollows) {
+        if (this.pointerGoesStale) {
           this.cursorLeft = true;
           this.heldAt.x = NaN;
           this.heldAt.y = NaN;
