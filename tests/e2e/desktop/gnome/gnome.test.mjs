@@ -424,7 +424,7 @@ test(
   'the dock goes once the cursor has left the pet, however fast it left',
   {
     skip,
-    todo: 'after the earlier tests the X server still sometimes brings back a pointer that left in one jump',
+    todo: 'after the earlier tests, now and then no leave at all reaches the pet when the cursor jumps off it',
   },
   async () => {
     const pet = await waitFor(petArea, 'the pet');
