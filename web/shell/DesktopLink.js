@@ -4,6 +4,7 @@ import { trayAction } from './actions.js';
 import { createInputRegionSync, wantsWholeWindow } from './input-region.js';
 import { TIGHT, LOOSE, windowSize } from './paint-area.js';
 import { createKeyboardWanted } from './keyboard-wanted.js';
+import { createStalePointer } from './stale-pointer.js';
 const MOVED_TO_SCREEN_DELAY_MS = 40;
 
 const clamp = (v, lo, hi) => Math.min(Math.max(v, lo), hi);
@@ -54,9 +55,10 @@ export class DesktopLink {
     this.windowFollows = false;
     // Under XWayland the X server keeps a pointer that went over a native window where it last was.
     this.pointerGoesStale = false;
-    // The pointer has left that window and not come back; where a move since was held back.
-    this.cursorLeft = false;
-    this.heldAt = { x: NaN, y: NaN };
+    this.stalePointer = createStalePointer({
+      stale: () => this.pointerGoesStale,
+      inside: (x, y) => this.insideView(x, y),
+    });
     this.region = createInputRegionSync({
       read: () => this.readRegionParts(),
       send: (rects) => {
@@ -126,13 +128,11 @@ export class DesktopLink {
   }
 
   /**
-   * `__tafuWinHitTest`: the desktop cursor, for the eyes, hover and head pats. Once the cursor has left
-   * the window under XWayland, the host's looks that still place it inside the window are stale
-   * (under XWayland the host sees no cursor over native windows, only where it was last over one of
-   * X11's) until the page hears the pointer again.
+   * `__tafuWinHitTest`: the desktop cursor, for the eyes, hover and head pats; not a stale one (see
+   * stale-pointer.js).
    */
   winHitTest(x, y) {
-    if (this.cursorLeft && this.insideView(x, y)) return;
+    if (this.stalePointer.dropsLook(x, y)) return;
     this.hitTest(x, y);
   }
 
@@ -293,40 +293,21 @@ export class DesktopLink {
     const root = this.app.doc.documentElement;
     if (root && typeof root.addEventListener === 'function')
       root.addEventListener('mouseleave', () => {
-        if (this.pointerGoesStale) {
-          this.cursorLeft = true;
-          this.heldAt.x = NaN;
-          this.heldAt.y = NaN;
-        }
+        this.stalePointer.left();
         const pet = this.pet;
         if (!pet || !pet.isHovered) return;
         pet.isHovered = false;
         this.app.updateDockVisibility();
       });
-    // Under XWayland the X server keeps the pointer where it last was over an X11 window: when the
-    // window that follows the pet changes over that spot, the server moves the pointer into it there,
-    // though it is over a native window, and it stays there. So once the pointer has left, a move
-    // counts only when the next one is somewhere else on the screen: a pointer that has come back
-    // moves on.
+    // A stale pointer's moves reach nothing of the page's (see stale-pointer.js).
     win.addEventListener(
       'pointermove',
       (e) => {
-        if (!this.cursorLeft) return;
-        // The X server's own place of the pointer: it does not change while the pointer is elsewhere.
-        const x = e.screenX;
-        const y = e.screenY;
-        const held = this.heldAt;
-        if (!(Math.abs(x - held.x) >= 1 || Math.abs(y - held.y) >= 1) || Number.isNaN(held.x)) {
-          held.x = x;
-          held.y = y;
-          e.stopImmediatePropagation();
-          return;
-        }
-        this.cursorLeft = false;
+        if (this.stalePointer.holdsMove(e.screenX, e.screenY)) e.stopImmediatePropagation();
       },
       { capture: true },
     );
-    win.addEventListener('pointerdown', () => (this.cursorLeft = false), { capture: true, passive: true });
+    win.addEventListener('pointerdown', () => this.stalePointer.pressed(), { capture: true, passive: true });
     if (typeof bridge.onActiveWindow === 'function') bridge.onActiveWindow((payload) => this.onActiveWindow(payload));
     if (typeof bridge.onTrayAction === 'function') bridge.onTrayAction((payload) => this.onTrayAction(payload));
   }
