@@ -63,8 +63,8 @@ class Platform {
   // Whether the overlay window is moved and sized to the page's paint area (so that nothing outside
   // it takes a click), rather than covering the work area with the web view moving inside it.
   virtual bool window_follows_paint_area() = 0;
-  // The work area the page lays out in: its size in page pixels, and where it lies in the screen
-  // coordinates that the page's pointer events carry. nullopt until the window is placed.
+  // The work area the page lays out in: where it lies on the screen and its size, in page pixels.
+  // nullopt until the window is placed.
   virtual std::optional<Rect> page_work_area() = 0;
 
   // Screens: work areas in enumeration order (nullopt when the query fails), and the primary's.

@@ -55,6 +55,8 @@ export class DesktopLink {
     this.windowFollows = false;
     // Under XWayland the X server keeps a pointer that went over a native window where it last was.
     this.pointerGoesStale = false;
+    // The page's wishes for the keyboard are followed once the host says it is a layer surface.
+    this.keyboardBound = false;
     this.stalePointer = createStalePointer({
       stale: () => this.pointerGoesStale,
       inside: (x, y) => this.insideView(x, y),
@@ -216,12 +218,12 @@ export class DesktopLink {
   }
 
   /**
-   * `__tafuWorkArea(x, y, width, height)`: the work area the page lays out in, and where it lies on
-   * the screen. A new size places the pet, the panels and the cards in it again.
+   * `__tafuWorkArea(x, y, width, height)`: the work area the page lays out in (where it lies on the
+   * screen the page does not need). A new size places the pet, the panels and the cards in it again.
    */
-  setWorkArea(x, y, width, height) {
+  setWorkArea(width, height) {
     const { viewport, pet } = this.app;
-    if (!viewport || !viewport.setWorkArea(x, y, width, height)) return;
+    if (!viewport || !viewport.setWorkArea(width, height)) return;
     if (pet && typeof pet.resize === 'function') pet.resize();
     if (this.app.panels && typeof this.app.panels.clampAllIntoViewport === 'function')
       this.app.panels.clampAllIntoViewport();
@@ -235,8 +237,10 @@ export class DesktopLink {
     this.windowFollows = follows;
     this.pointerGoesStale = info.path === 'xwayland';
     viewport.setFit(fit, follows);
+    // Only a layer surface takes keys when asked; elsewhere the window manager gives them on a click.
+    if (info.path === 'layer-shell') this.bindKeyboardWanted();
     const a = info.workArea;
-    if (a && typeof a === 'object') this.setWorkArea(a.x, a.y, a.width, a.height);
+    if (a && typeof a === 'object') this.setWorkArea(a.width, a.height);
   }
 
   // The parts the region is made of, filled in place: the loop runs all day.
@@ -284,9 +288,8 @@ export class DesktopLink {
     win.__tafuSetIgnore = (ignore) => this.setIgnore(ignore);
     win.__tafuWinHitTest = (x, y) => this.winHitTest(x, y);
     win.__tafuMovedToScreen = (x, y) => this.movedToScreen(x, y);
-    win.__tafuWorkArea = (x, y, width, height) => this.setWorkArea(x, y, width, height);
+    win.__tafuWorkArea = (_x, _y, width, height) => this.setWorkArea(width, height);
     if (typeof bridge.platformInfo === 'function') bridge.platformInfo().then((info) => this.applyPlatformInfo(info));
-    this.bindKeyboardWanted();
 
     // The cursor left every part of the window: the pet is no longer hovered, whatever the host's last
     // look said (under XWayland the host sees no cursor over native windows).
@@ -431,7 +434,8 @@ export class DesktopLink {
   // The host hears when the page wants the keyboard; a game says when it starts and ends.
   bindKeyboardWanted() {
     const { app, bridge } = this;
-    if (typeof bridge.setKeyboardWanted !== 'function') return;
+    if (this.keyboardBound || typeof bridge.setKeyboardWanted !== 'function') return;
+    this.keyboardBound = true;
     const keyboard = createKeyboardWanted({
       doc: app.doc,
       win: app.win,

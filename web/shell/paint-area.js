@@ -61,6 +61,11 @@ export function areaFor(place, W, H, current, fit = LOOSE) {
 
 const sameArea = (a, b) => a === b || (!!a && !!b && a.x === b.x && a.y === b.y && a.w === b.w && a.h === b.h);
 
+/** For this long after an area was asked for, a following window's events may come in either frame. */
+export const SETTLE_MS = 400;
+/** The host's look at the cursor is taken as where it is for this long. */
+export const CURSOR_FRESH_MS = 120;
+
 /**
  * Keeps the host's paint area fitting what shows. `send(rect)` reaches the host with [x, y, w, h] or
  * null; without it (no host that places the view) the view stays the window. `stage` is the element
@@ -72,15 +77,10 @@ const sameArea = (a, b) => a === b || (!!a && !!b && a.x === b.x && a.y === b.y 
  *   and before each frame;
  * - `update(place, allowed)` asks for the area what shows at `place` needs, or for the whole work area
  *   when not `allowed`;
- * - `setWorkArea(x, y, w, h)` takes the host's word for the work area's size (`x`, `y`, where it lies on
- *   the screen, are not needed); `setFit(fit, windowFollows)` how tight areas are and whether the
- *   host's window follows them (then events are placed by the view's area).
+ * - `setWorkArea(w, h)` takes the host's word for the work area's size; `setFit(fit, windowFollows)`
+ *   how tight areas are and whether the host's window follows them (then events are placed by the
+ *   view's area); `noteCursor(x, y)` where the host last saw the cursor.
  */
-/** For this long after an area was asked for, a following window's events may come in either frame. */
-export const SETTLE_MS = 400;
-/** The host's look at the cursor is taken as where it is for this long. */
-export const CURSOR_FRESH_MS = 120;
-
 export function createPaintArea({
   win,
   stage,
@@ -149,7 +149,7 @@ export function createPaintArea({
     }
   }
 
-  function setWorkArea(_x, _y, w, h) {
+  function setWorkArea(w, h) {
     if (!(w > 0 && h > 0)) return false;
     const changed = !told || w !== windowW || h !== windowH;
     told = true;
@@ -185,10 +185,10 @@ export function createPaintArea({
   // the event and the area the view has. Just after the window was asked to move, its events may come
   // in the frame of the area before or of the one asked for while the view still has the size of the
   // other: the pointer moves on from where it was, so the frame that places the event nearest to the
-  // last one is its own. Until the host has once placed the view in an area (never in a browser's
-  // preview, whose window has a toolbar above the page) the view is the work area.
-  // The host's own look at the cursor is the surer reference while it is fresh: an event may be the
-  // first since the cursor jumped onto the pet.
+  // last one is its own, or, surer while it is fresh, to the host's own look at the cursor (an event
+  // may be the first since the cursor jumped onto the pet). Until the host has once placed the view in
+  // an area (never in a browser's preview, whose window has a toolbar above the page) the view is the
+  // work area.
   function placeEvent(e) {
     if (e === lastEvent) return lastPlace;
     sync();
@@ -233,7 +233,6 @@ export function createPaintArea({
     pageX,
     pageY,
     setWorkArea,
-    /** The cursor where the host saw it (work-area pixels), to place the events of a moving window. */
     noteCursor(x, y) {
       cursor.x = x;
       cursor.y = y;
@@ -242,9 +241,6 @@ export function createPaintArea({
     setFit(nextFit, windowFollows) {
       fit = nextFit && nextFit.step > 0 ? nextFit : LOOSE;
       follows = !!windowFollows;
-    },
-    get fit() {
-      return fit;
     },
     size(out) {
       out.W = windowW;

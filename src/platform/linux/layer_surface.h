@@ -30,9 +30,6 @@ class LayerSurface {
   bool move_to_output_at(Point point);
   // The top left corner of the surface's output, logical desktop pixels.
   std::optional<Point> output_origin() const;
-  // The surface's size, page pixels: the compositor's once it has answered; nullopt before the
-  // window has any.
-  std::optional<Point> configured_size() const { return configured_; }
 
   // While the page wants the keyboard and the pointer is over the surface, the compositor focuses
   // it: on demand where the protocol has that (version 4), else exclusively. Some compositors (sway
@@ -56,7 +53,7 @@ class LayerSurface {
   GdkDisplay* display_;
   GdkMonitor* monitor_ = nullptr;  // the output the surface is on, held while it is
   SizeChanged size_changed_;
-  std::optional<Point> configured_;
+  std::optional<Point> configured_;  // the size the compositor gave last
   guint map_again_source_ = 0;
   bool keyboard_wanted_ = false;
   bool pointer_inside_ = false;

@@ -152,7 +152,7 @@ VoidResult LinuxPlatform::create_window(CommandSink on_command) {
                    this);
 
   web_view_ = create_web_view(*this);
-  if (layer_surface_ || wayland_session_) tell_view_of_pointer_leaves(GTK_WIDGET(web_view_));
+  if (wayland_session_) tell_view_of_pointer_leaves(GTK_WIDGET(web_view_));
   paint_area_ = std::make_unique<PaintArea>(window_, web_view_, window_follows_, [this] { apply_input_shape(); });
   webkit_web_view_load_uri(web_view_, kStartPage);
   apply_input_shape();
@@ -211,7 +211,7 @@ void LinuxPlatform::apply_input_shape() {
   shaped_size_ = {width, height};
   // The page's rectangles are in the work area's coordinates; a following window lies at its area.
   Point offset;
-  if (paint_area_ && paint_area_->window_follows()) {
+  if (window_follows_paint_area()) {
     const Rect& area = paint_area_->placed();
     offset = {area.x, area.y};
     width = area.width;
@@ -229,7 +229,7 @@ bool LinuxPlatform::move_window(Point p) {
   double s = scale_factor();
   int x = static_cast<int>(std::lround(p.x / s)), y = static_cast<int>(std::lround(p.y / s));
   if (layer_surface_) return layer_surface_->move_to_output_at({x, y});  // it covers the output's work area
-  if (paint_area_ && paint_area_->window_follows())
+  if (window_follows_paint_area())
     paint_area_->world_moved({x, y});
   else
     gtk_window_move(window_, x, y);
@@ -250,7 +250,7 @@ bool LinuxPlatform::resize_window(int width, int height) {
   work_area_ = Rect{area.x, area.y, w, h};
   work_area_changed();
   // A following window takes its size from its paint area.
-  if (paint_area_ && paint_area_->window_follows()) return true;
+  if (window_follows_paint_area()) return true;
   // A window that is not resizable keeps its size request as its minimum, and its content's: set all.
   gtk_widget_set_size_request(GTK_WIDGET(window_), w, h);
   gtk_window_resize(window_, w, h);
@@ -259,7 +259,7 @@ bool LinuxPlatform::resize_window(int width, int height) {
 
 // The page hears of every new place or size of its world; a page loaded later asks (platform_info).
 void LinuxPlatform::work_area_changed() {
-  if (work_area_ && work_area_->width > 0 && work_area_->height > 0) evaluate_script(work_area_script(*work_area_));
+  if (auto area = page_work_area()) evaluate_script(work_area_script(*area));
 }
 
 std::optional<Rect> LinuxPlatform::page_work_area() {
@@ -273,7 +273,7 @@ std::string LinuxPlatform::window_path() {
 
 std::optional<Point> LinuxPlatform::window_position() {
   if (!window_) return std::nullopt;
-  if (auto origin = page_origin_->load(); origin && paint_area_ && paint_area_->window_follows()) return origin;
+  if (auto origin = page_origin_->load(); origin && window_follows_paint_area()) return origin;
   int x = 0, y = 0;
   if (layer_surface_) {
     auto origin = layer_surface_->output_origin();  // a layer surface cannot learn its place

@@ -129,7 +129,7 @@ test('a tight area hugs what shows, and stays inside the work area however large
 test("the host's work area is the world, and a following window's events are placed by its view", () => {
   const { win, stage, sent, area } = setup();
   area.setFit(TIGHT, true);
-  assert.equal(area.setWorkArea(0, 32, 1280, 768), true, 'a new work area is news');
+  assert.equal(area.setWorkArea(1280, 768), true, 'a new work area is news');
   assert.deepEqual(area.size({}), { W: 1280, H: 768 });
   assert.equal(stage.style['--work-h'], '768px', 'style sheets size panels by the work area');
   area.update(place(600, 500, 150, 200), true);
@@ -145,7 +145,7 @@ test("the host's work area is the world, and a following window's events are pla
   win.innerWidth = 333;
   area.sync();
   assert.deepEqual(area.size({}), { W: 1280, H: 768 });
-  assert.equal(area.setWorkArea(0, 32, 1280, 768), false, 'the same work area again is no news');
+  assert.equal(area.setWorkArea(1280, 768), false, 'the same work area again is no news');
 });
 
 test("a following window's events just after it was asked to move are placed in the frame nearest the pointer", () => {
@@ -155,7 +155,7 @@ test("a following window's events just after it was asked to move are placed in 
   let clock = 0;
   const area = createPaintArea({ win, stage, send: (a) => sent.push(a), now: () => clock });
   area.setFit(TIGHT, true);
-  area.setWorkArea(0, 0, 1280, 800);
+  area.setWorkArea(1280, 800);
   area.update(place(600, 500, 150, 200), true);
   const [x, y, w, h] = sent[0];
   win.innerWidth = w;

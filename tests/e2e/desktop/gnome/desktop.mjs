@@ -1,30 +1,19 @@
 // The tools of the GNOME session (run-gnome-session.sh): pointer and keyboard through mutter's
 // remote desktop (remote-desktop.py; each command resolves once mutter has it), screenshots through
 // the shell (screenshot.py), and XWayland's work area.
-import { execFile, spawn } from 'node:child_process';
+import { execFile } from 'node:child_process';
 import { copyFileSync, mkdtempSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
-import { createInterface } from 'node:readline';
 import { promisify } from 'node:util';
+import { startLineTool } from '../line-tool.mjs';
 
 const run = promisify(execFile);
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 
 export async function startInput() {
-  const child = spawn(process.env.TAFU_GNOME_INPUT, [], { stdio: ['pipe', 'pipe', 'inherit'] });
-  const waiting = [];
-  createInterface({ input: child.stdout }).on('line', (line) => waiting.shift()?.(line));
-  const answer = () => new Promise((resolve) => waiting.push(resolve));
-  const exited = new Promise((resolve) => child.on('exit', resolve));
-  const ready = await Promise.race([answer(), exited.then(() => 'exited')]);
-  if (ready !== 'ready') throw new Error('the remote desktop session did not start');
-  const send = async (line) => {
-    const reply = answer();
-    child.stdin.write(line + '\n');
-    const said = await reply;
-    if (said !== 'ok') throw new Error(`mutter refused "${line}": ${said}`);
-  };
+  const tool = await startLineTool(process.env.TAFU_GNOME_INPUT, [], 'the remote desktop session');
+  const send = (line) => tool.send(line);
   const input = {
     move: (x, y) => send(`move ${Math.round(x)} ${Math.round(y)}`),
     press: (button = 'left') => send(`press ${button}`),
@@ -59,10 +48,7 @@ export async function startInput() {
       await input.glide(from, to, glide);
       await input.release();
     },
-    stop() {
-      child.stdin.end();
-      return exited;
-    },
+    stop: () => tool.stop(),
   };
   return input;
 }

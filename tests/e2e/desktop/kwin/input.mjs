@@ -1,20 +1,9 @@
 // Pointer and keyboard of the KWin session (fake-input.c): each command resolves once KWin has it.
-import { spawn } from 'node:child_process';
-import { createInterface } from 'node:readline';
+import { startLineTool } from '../line-tool.mjs';
 
 export async function startInput() {
-  const child = spawn(process.env.TAFU_KWIN_INPUT, [], { stdio: ['pipe', 'pipe', 'inherit'] });
-  const waiting = [];
-  createInterface({ input: child.stdout }).on('line', (line) => waiting.shift()?.(line));
-  const answer = () => new Promise((resolve) => waiting.push(resolve));
-  const exited = new Promise((resolve) => child.on('exit', resolve));
-  const ready = await Promise.race([answer(), exited.then(() => 'exited')]);
-  if (ready !== 'ready') throw new Error('the fake-input client did not start');
-  const send = async (line) => {
-    const reply = answer();
-    child.stdin.write(line + '\n');
-    if ((await reply) !== 'ok') throw new Error(`the fake-input client refused "${line}"`);
-  };
+  const tool = await startLineTool(process.env.TAFU_KWIN_INPUT, [], 'the fake-input client');
+  const send = (line) => tool.send(line);
   const input = {
     move: (x, y) => send(`move ${Math.round(x)} ${Math.round(y)}`),
     press: (button = 'left') => send(`press ${button}`),
@@ -42,10 +31,7 @@ export async function startInput() {
       await new Promise((r) => setTimeout(r, holdMs));
       await input.release();
     },
-    stop() {
-      child.stdin.end();
-      return exited;
-    },
+    stop: () => tool.stop(),
   };
   return input;
 }

@@ -1,23 +1,14 @@
 // The virtual pointer of the Wayland session (virtual-pointer.c): each command resolves once the
 // compositor has it.
-import { spawn } from 'node:child_process';
-import { createInterface } from 'node:readline';
+import { startLineTool } from '../line-tool.mjs';
 
 export async function startPointer(width, height) {
-  const child = spawn(process.env.TAFU_WAYLAND_POINTER, [String(width), String(height)], {
-    stdio: ['pipe', 'pipe', 'inherit'],
-  });
-  const waiting = [];
-  createInterface({ input: child.stdout }).on('line', (line) => waiting.shift()?.(line));
-  const answer = () => new Promise((resolve) => waiting.push(resolve));
-  const exited = new Promise((resolve) => child.on('exit', resolve));
-  const ready = await Promise.race([answer(), exited.then(() => 'exited')]);
-  if (ready !== 'ready') throw new Error('the virtual pointer did not start');
-  const send = async (line) => {
-    const reply = answer();
-    child.stdin.write(line + '\n');
-    if ((await reply) !== 'ok') throw new Error(`the virtual pointer refused "${line}"`);
-  };
+  const tool = await startLineTool(
+    process.env.TAFU_WAYLAND_POINTER,
+    [String(width), String(height)],
+    'the virtual pointer',
+  );
+  const send = (line) => tool.send(line);
   const pointer = {
     move: (x, y) => send(`move ${Math.round(x)} ${Math.round(y)}`),
     press: (button = 'left') => send(`press ${button}`),
@@ -37,10 +28,7 @@ export async function startPointer(width, height) {
       }
       await pointer.release();
     },
-    stop() {
-      child.stdin.end();
-      return exited;
-    },
+    stop: () => tool.stop(),
   };
   return pointer;
 }
