@@ -163,11 +163,21 @@ export function createPaintArea({
     return changed;
   }
 
+  // The host and this page tell the view's areas apart by their size alone (the frames on their way
+  // and the events placed in them): an area that moves at the size of one still on its way, give or
+  // take the pixel a frame's extent rounds by, is made two pixels wider (narrower at the right edge).
+  function apartFromRecent(want) {
+    const clash = (a) => a.w - want.w <= 1 && want.w - a.w <= 1 && a.h - want.h <= 1 && want.h - a.h <= 1;
+    for (let tries = 0; tries <= RECENT && recent.some((a) => clash(a) && (a.x !== want.x || a.y !== want.y)); tries++)
+      want = { ...want, w: want.x + want.w + 2 <= windowW || want.w <= 2 ? want.w + 2 : want.w - 2 };
+    return want;
+  }
+
   function update(place, allowed) {
     if (!send) return false;
     let want = allowed ? areaFor(place, windowW, windowH, asked, fit) : null;
     if (sameArea(want, asked)) return false;
-    if (want && asked && want.w === asked.w && want.h === asked.h) want = { ...want, w: want.w + 1 };
+    if (want) want = apartFromRecent(want);
     asked = want;
     askedAt = now();
     if (want) {

@@ -8,6 +8,7 @@ import { spawn } from 'node:child_process';
 import { getTodayStr } from '../../../web/assistant/dates.js';
 import {
   KEEP_PET_SCRIPT,
+  STAGE_RECT_SCRIPT,
   STAGE_SIZE_SCRIPT,
   clickElement,
   sleep,
@@ -127,9 +128,9 @@ test('the window grows to hold an open panel, takes its clicks, and shrinks when
     'the panel',
   );
   await desktop.x('xdotool', 'mousemove', '20', '20');
-  const panel = await host.evaluate(`const r = document.getElementById('panel-settings').getBoundingClientRect();
-    const s = document.getElementById('desktop-stage').getBoundingClientRect();
-    return [r.left - s.left, r.top - s.top, r.right - s.left, r.bottom - s.top];`);
+  const panel = await host.evaluate(`${STAGE_RECT_SCRIPT}
+    const r = stageRect(document.getElementById('panel-settings'));
+    return [r.left, r.top, r.right, r.bottom];`);
   const [l, , r] = await windowHolding([panel, ...(await petBoxes())], 'the panel and the pet');
   const before = belowPresses();
   const y = Math.round((panel[1] + panel[3]) / 2);

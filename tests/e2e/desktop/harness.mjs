@@ -274,11 +274,26 @@ export async function startHost(desktop, { env = {}, waitForPage = true, binary 
  * stage's, which lies at the window's corner however little of the window the web view covers.
  */
 export async function clickElement(desktop, host, id) {
-  const [x, y] = await host.evaluate(`const r = document.getElementById('${id}').getBoundingClientRect();
-    const s = document.getElementById('desktop-stage').getBoundingClientRect();
-    return [Math.round(r.left - s.left + r.width / 2), Math.round(r.top - s.top + r.height / 2)];`);
-  await desktop.x('xdotool', 'mousemove', String(x), String(y), 'click', '1');
+  const [x, y] = await host.evaluate(`${STAGE_RECT_SCRIPT}
+    const r = stageRect(document.getElementById('${id}'));
+    return [Math.round(r.left + r.width / 2), Math.round(r.top + r.height / 2)];`);
+  // What shows takes clicks once the window holds it: where the window follows what the page shows,
+  // it grows a moment after the page drew the element.
+  const frame = await frameOf(desktop, await host.windowId());
+  await waitFor(async () => (await windowUnderCursor(desktop, x, y)) === frame, `the window to take #${id}`, 5000);
+  await desktop.x('xdotool', 'click', '1');
 }
+
+/**
+ * A script defining `stageRect(el)`: the element's box in the page's world (the work area), which is
+ * the viewport's only where the window covers the whole work area.
+ */
+export const STAGE_RECT_SCRIPT = `const stageRect = (el) => {
+    const r = el.getBoundingClientRect();
+    const s = document.getElementById('desktop-stage').getBoundingClientRect();
+    return { left: r.left - s.left, top: r.top - s.top, right: r.right - s.left, bottom: r.bottom - s.top,
+      width: r.width, height: r.height };
+  };`;
 
 /**
  * Makes the host's window cover the whole work area and keeps the page from changing that or its input

@@ -8,7 +8,16 @@ import { execFile, spawn } from 'node:child_process';
 import { dirname, join } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { promisify } from 'node:util';
-import { KEEP_PET_SCRIPT, clickElement, sleep, startDesktop, startHost, waitFor, windowGeometry } from './harness.mjs';
+import {
+  KEEP_PET_SCRIPT,
+  STAGE_RECT_SCRIPT,
+  clickElement,
+  sleep,
+  startDesktop,
+  startHost,
+  waitFor,
+  windowGeometry,
+} from './harness.mjs';
 import { getTodayStr } from '../../../web/assistant/dates.js';
 import { GROW, SLACK } from '../../../web/shell/input-region.js';
 
@@ -66,11 +75,11 @@ const belowPresses = () => (belowEvents.match(/ButtonPress/g) || []).length;
 
 // What must take input now: the pet's hit boxes and the shown controls, as [left, top, right, bottom].
 const expected = () =>
-  host.evaluate(`
+  host.evaluate(`${STAGE_RECT_SCRIPT}
     const { head, body } = window.__pet.hitBoxes();
     const boxes = [head, body].filter((b) => b.on).map((b) => [b.left, b.top, b.right, b.bottom]);
     for (const el of document.querySelectorAll('#dock-bar.visible, .floating-panel:not(.hidden)')) {
-      const r = el.getBoundingClientRect();
+      const r = stageRect(el);
       boxes.push([r.left, r.top, r.right, r.bottom]);
     }
     return boxes;`);

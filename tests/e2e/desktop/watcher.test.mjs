@@ -5,7 +5,7 @@ import { test, describe, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { dirname, join } from 'node:path';
 import { fileURLToPath } from 'node:url';
-import { STAGE_SIZE_SCRIPT, startDesktop, startHost, frameOf, sleep, waitFor } from './harness.mjs';
+import { STAGE_SIZE_SCRIPT, coverWorkArea, startDesktop, startHost, frameOf, sleep, waitFor } from './harness.mjs';
 
 const csdWindow = join(dirname(fileURLToPath(import.meta.url)), 'csd-window.py');
 
@@ -13,6 +13,8 @@ const csdWindow = join(dirname(fileURLToPath(import.meta.url)), 'csd-window.py')
 const QUIET_MS = 700;
 
 async function installRecorders(host) {
+  // The pretend pet lies where the page shows nothing: the window covers the work area.
+  await coverWorkArea(host);
   await host.evaluate(`
     const log = (window.__watch = { hits: [], keys: 0, active: [], over: false });
     // The page's own input region stays out: the pretend pet decides alone.

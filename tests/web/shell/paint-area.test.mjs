@@ -64,11 +64,12 @@ test('each area asked for differs in size from the last, and the view is told ap
   area.update(place(610, 560, 150, 200), true);
   assert.equal(sent.length, 1, 'a canvas still held sends nothing');
   area.update(place(x + 200, 560, 150, 200), true);
-  assert.equal(sent[1][2], w + 1, 'a move to an area of the same size is told apart by one pixel more');
+  // A frame's extent rounds by a pixel: sizes a pixel apart are one size to the host.
+  assert.equal(sent[1][2], w + 2, 'a move to an area of the same size is told apart by two pixels more');
   area.update(place(x + 400, 560, 150, 200), true);
-  assert.equal(sent[2][2], w, 'and the next by one less again');
+  assert.equal(sent[2][2], w + 4, 'and the next apart from both areas still on their way');
 
-  win.innerWidth = w + 1;
+  win.innerWidth = w + 2;
   area.sync();
   assert.deepEqual(area.origin, { x: sent[1][0], y }, 'a frame of the middle size belongs to the middle area');
 
