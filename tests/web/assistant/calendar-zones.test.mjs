@@ -7,6 +7,7 @@ import assert from 'node:assert/strict';
 import { readFileSync } from 'node:fs';
 import { parseICSText, getUpcomingFeishuEvents, formatDayPrefix } from '../../../web/assistant/calendar-parse.js';
 import { buildTafuSystemPrompt } from '../../../web/assistant/persona.js';
+import { checkMeetingAlerts } from '../../../web/assistant/calendar.js';
 import { fakeApp } from './fakes.mjs';
 
 // Monday 14 December 2026, 09:00 in Berlin (08:00 UTC).
@@ -22,6 +23,17 @@ test('Windows zone names: a quoted TZID with ":" keeps its VTIMEZONE; without on
   // Bangkok 16:00 is 10:00 in Berlin (its Wednesday is excluded in the same quoted zone);
   // New York 08:00 in winter is 14:00.
   assert.deepEqual(upcoming(exchange), ['今天 10:00 曼谷周会', '今天 14:00 纽约评审']);
+  // The meeting alert comes five minutes before the real start, not at the wall clock of the name.
+  const app = fakeApp({ now: at(14, 9, 50) });
+  app.calendar = { events: parseICSText(exchange, NOW), alerted: new Set(), bound: true };
+  const alerted = [];
+  for (const minute of [50, 56, 57, 58]) {
+    app.clock.jump(at(14, 9, minute) - app.clock.now());
+    checkMeetingAlerts(app);
+    alerted.push(app.said.map((s) => `${s.text.match(/\d+ 分钟/)[0]} ${s.values.title}`));
+  }
+  assert.deepEqual(alerted.at(0), [], 'ten minutes before: nothing yet');
+  assert.deepEqual(alerted.at(-1), ['4 分钟 曼谷周会'], 'once, about five minutes before 10:00');
 
   const windowsName = '"(UTC-05:00) Eastern Time (US & Canada)"';
   const noZoneData = vcalendar(vevent(`DTSTART;TZID=${windowsName}:20261214T110000`, 'SUMMARY:无时区数据'));
