@@ -83,3 +83,26 @@ test('an old series with COUNT is counted on, not stepped through: its last occu
   ]);
   assert.deepEqual(parseICSText(text, NOW + 86400000), [], 'and none after it');
 });
+
+test('past the agenda’s length the events over by now go first, the latest of them kept', () => {
+  const fiveMinutes = Array.from({ length: 12 }, (_, i) => i * 5).join(',');
+  const series = (n) =>
+    vcalendar(
+      Array.from({ length: n }, (_, i) =>
+        vevent(
+          `UID:s${i}`,
+          'DTSTART:20260105T000000',
+          `RRULE:FREQ=DAILY;BYHOUR=${list(24)};BYMINUTE=${fiveMinutes}`,
+          `SUMMARY:五分钟 ${i}`,
+        ),
+      ),
+    );
+  const over = (events) => events.filter((e) => e.start.getTime() < NOW);
+  // Each keeps 24 that are over (07:00 to 08:55) and 100 from now on.
+  const nine = parseICSText(series(9), NOW);
+  assert.deepEqual([nine.length, over(nine).length], [1000, 100]);
+  assert.equal(formatDayPrefix(over(nine)[0].start, false, false, NOW), '今天 08:00', 'the latest of those over');
+  const thirty = parseICSText(series(30), NOW);
+  assert.deepEqual([thirty.length, over(thirty).length], [1000, 0]);
+  assert.equal(thirty.filter((e) => e.start.getTime() === NOW).length, 30, 'every series from now on');
+});
