@@ -4,11 +4,22 @@
 import ICAL from 'ical.js';
 
 const DAY_MS = 86400000;
+const HOUR_MS = 3600000;
 const WEEKDAYS = ['周日', '周一', '周二', '周三', '周四', '周五', '周六'];
 // Only these repeat; any other FREQ (a yearly birthday) gives no occurrences at all.
 const FREQS = new Set(['DAILY', 'WEEKLY', 'MONTHLY']);
-// An upper bound on the occurrences visited per series, so a malformed rule cannot spin.
-const MAX_STEPS = 20000;
+// What one parse may cost, whatever the server sends: the iterator steps of all series together
+// (about 0.2 s), shared out in two rounds so that runaway series cannot starve the others: first a
+// few steps each, enough for an ordinary rule, then what is left among the series that needed more;
+// the occurrences one series keeps (those not over yet, and the latest few that are); and the
+// agenda's length.
+const STEP_BUDGET = 50000;
+const FIRST_STEPS_MIN = 16;
+const FIRST_STEPS_MAX = 64;
+const SERIES_STEPS_MAX = 5000;
+const SERIES_KEPT = 100;
+const SERIES_ENDED_KEPT = 24;
+const MAX_EVENTS = 1000;
 
 /** Local midnight of the day of `nowMs`. */
 export function startOfToday(nowMs) {
@@ -42,7 +53,9 @@ export function cleanCalendarText(text) {
 
 // ---- Time zones ----
 
-const UTC_NAME = /(^|[^\w/])(Etc\/)?(UTC|GMT)\b/i;
+// The name alone, so that a Windows name such as "(UTC-05:00) Eastern Time (US & Canada)" or
+// "GMT Standard Time" (London) is never taken for UTC.
+const UTC_NAME = /^(Etc\/)?(UTC|GMT)$/i;
 const intlZones = new Map();
 
 function intlFormatter(zone) {
@@ -95,9 +108,8 @@ export function wallToMs(w, zone) {
 
 /** The zone a property's parameters name, given the VTIMEZONEs of the data (see `wallToMs`). */
 export function zoneOf(params, zones = new Map()) {
-  const m = /TZID=("?)([^;:"]*)\1/i.exec(params || '');
-  if (!m) return null;
-  const tzid = m[2].trim();
+  const tzid = String(parametersOf(params).tzid ?? '').trim();
+  if (!tzid) return null;
   if (zones.has(tzid)) return zones.get(tzid);
   if (UTC_NAME.test(tzid)) return 'UTC';
   return intlFormatter(tzid) ? tzid : null;
@@ -105,7 +117,8 @@ export function zoneOf(params, zones = new Map()) {
 
 /**
  * A date or date-time value as {ms, wall, zone, date}: "Z" is UTC, a TZID its zone (unknown ones the
- * local wall clock), eight digits a local date. Null for anything else.
+ * local wall clock), eight digits a local date. Null for anything else. The parameters are those of
+ * a property line (see `propertyLine`), or their text as it follows the name (";TZID=...").
  */
 export function readICSDate(raw, params = '', zones) {
   const text = String(raw ?? '').trim();
@@ -136,8 +149,13 @@ export function parseICSDate(raw, params = '', zones) {
  * Occurrence start times (ms) of the series starting at `start` (a `readICSDate` result) inside
  * [winStartMs, winEndMs], without the excluded ones. Each occurrence keeps the start's wall-clock
  * time in the start's own zone. Only DAILY, WEEKLY and MONTHLY rules repeat.
+ * `bounds` limits the cost: `steps` iterator steps; `kept` occurrences at or after `endedBeforeMs`
+ * (the first ones), besides at most `endedKept` before it (the latest ones). The steps taken are
+ * written back as `bounds.used`, and `bounds.cut` says whether the steps ran out.
  */
-export function expandRRuleInWindow(start, rrule, winStartMs, winEndMs, exDateSet = new Set()) {
+export function expandRRuleInWindow(start, rrule, winStartMs, winEndMs, exDateSet = new Set(), bounds = {}) {
+  bounds.used = 0;
+  bounds.cut = false;
   const parts = new Map();
   for (const part of String(rrule || '').split(';')) {
     const eq = part.indexOf('=');
@@ -145,11 +163,16 @@ export function expandRRuleInWindow(start, rrule, winStartMs, winEndMs, exDateSe
   }
   const freq = (parts.get('FREQ') || '').toUpperCase();
   if (!FREQS.has(freq)) return [];
-  // UNTIL is applied here in milliseconds: "Z" is UTC, none local, a date counts through 23:59:59.
+  // UNTIL is applied here in milliseconds: "Z" is UTC; without it the wall clock of the series' own
+  // zone (the local one for a floating series), so where the machine is cannot move the last
+  // occurrence; a date counts through 23:59:59 of that day there.
   let endMs = winEndMs;
   if (parts.has('UNTIL')) {
     const until = readICSDate(parts.get('UNTIL'));
-    if (until) endMs = Math.min(endMs, until.date ? until.ms + DAY_MS - 1000 : until.ms);
+    if (until) {
+      const lastSecond = until.date ? { ...until.wall, hour: 23, minute: 59, second: 59 } : until.wall;
+      endMs = Math.min(endMs, until.zone === 'UTC' ? until.ms : wallToMs(lastSecond, start.zone));
+    }
     parts.delete('UNTIL');
   }
   if (start.ms > endMs) return [];
@@ -161,29 +184,33 @@ export function expandRRuleInWindow(start, rrule, winStartMs, winEndMs, exDateSe
   } catch {
     return [];
   }
-  const from = parts.has('COUNT') ? start.wall : skipAhead(start.wall, freq, parts, winStartMs);
-  if (!from) return [];
-  if (from !== start.wall && freq === 'MONTHLY' && !parts.has('BYDAY') && !parts.has('BYMONTHDAY')) {
+  const moved = skipAhead(start.wall, freq, parts, winStartMs);
+  if (moved.periods > 0 && recur.count) recur.count -= moved.periods;
+  if (recur.count !== null && recur.count <= 0) return [];
+  if (moved.periods > 0 && freq === 'MONTHLY' && !parts.has('BYDAY') && !parts.has('BYMONTHDAY')) {
     recur.parts.BYMONTHDAY = [start.wall.day];
   }
+  const limits = {
+    steps: bounds.steps ?? SERIES_STEPS_MAX,
+    kept: bounds.kept ?? Infinity,
+    endedKept: bounds.endedKept ?? Infinity,
+    endedBeforeMs: bounds.endedBeforeMs ?? -Infinity,
+  };
   // ical.js refuses some rules only when it sets up or steps the iterator (a BYMONTHDAY in a weekly
   // rule, a week number out of range): such a series contributes nothing, the rest still shows.
   try {
-    return occurrences(
-      recur.iterator(ICAL.Time.fromData({ ...from, isDate: false })),
-      start,
-      winStartMs,
-      endMs,
-      exDateSet,
-    );
+    const iterator = recur.iterator(ICAL.Time.fromData({ ...moved.wall, isDate: false }));
+    return occurrences(iterator, start, winStartMs, endMs, exDateSet, limits, bounds);
   } catch {
     return [];
   }
 }
 
-function occurrences(iterator, start, winStartMs, endMs, exDateSet) {
-  const out = [];
-  for (let i = 0; i < MAX_STEPS; i++) {
+function occurrences(iterator, start, winStartMs, endMs, exDateSet, limits, bounds) {
+  const ended = [];
+  const kept = [];
+  while (bounds.used < limits.steps && kept.length < limits.kept) {
+    bounds.used++;
     const t = iterator.next();
     if (!t) break;
     // No zone is more than a day off UTC: wall clocks far from the window need no conversion.
@@ -195,37 +222,68 @@ function occurrences(iterator, start, winStartMs, endMs, exDateSet) {
       start.zone,
     );
     if (ms > endMs) break;
-    if (ms >= winStartMs && !exDateSet.has(ms)) out.push(ms);
+    if (ms < winStartMs || exDateSet.has(ms)) continue;
+    if (ms >= limits.endedBeforeMs) kept.push(ms);
+    else if (ended.push(ms) > limits.endedKept) ended.shift();
   }
-  return out;
+  bounds.cut = bounds.used >= limits.steps;
+  return ended.concat(kept);
 }
 
 /**
- * A series without COUNT started long ago: its start moved on by whole periods to two periods before
- * the window, so an old series costs a few steps. The moved start lies before the window, so the
- * iterator's first answer (the start itself) is never listed; a monthly start goes to the 1st, with
- * its day of the month kept by the caller as BYMONTHDAY.
+ * A series started long ago: its start moved on by whole periods to a period before the window,
+ * so an old series costs a few steps, never decades of them. The moved start lies before the window,
+ * so the iterator's first answer (the start itself) is never listed; a monthly start goes to the
+ * 1st, with its day of the month kept by the caller as BYMONTHDAY. A series with COUNT moves only
+ * when each period holds exactly one occurrence (daily or weekly, no BY parts), so the periods
+ * passed over are the occurrences used up. Answers the start and the number of periods passed.
  */
 function skipAhead(wall, freq, parts, winStartMs) {
+  const stay = { wall, periods: 0 };
+  if (parts.has('COUNT') && (freq === 'MONTHLY' || [...parts.keys()].some((k) => k.startsWith('BY')))) return stay;
   const interval = Math.max(1, parseInt(parts.get('INTERVAL'), 10) || 1);
   const at = (y, m, d) => ({ ...wall, year: y, month: m, day: d });
   const startDay = Date.UTC(wall.year, wall.month - 1, wall.day);
   if (freq === 'MONTHLY') {
     const win = new Date(winStartMs);
     const months = (win.getFullYear() - wall.year) * 12 + win.getMonth() + 1 - wall.month;
-    const k = Math.floor(months / interval) - 2;
-    if (k <= 0) return wall;
+    const k = Math.floor(months / interval) - 1;
+    if (k <= 0) return stay;
     const moved = new Date(Date.UTC(wall.year, wall.month - 1 + k * interval, 1));
-    return at(moved.getUTCFullYear(), moved.getUTCMonth() + 1, 1);
+    return { wall: at(moved.getUTCFullYear(), moved.getUTCMonth() + 1, 1), periods: k };
   }
   const periodDays = (freq === 'WEEKLY' ? 7 : 1) * interval;
-  const k = Math.floor((winStartMs - startDay) / (periodDays * DAY_MS)) - 2;
-  if (k <= 0) return wall;
+  const k = Math.floor((winStartMs - startDay) / (periodDays * DAY_MS)) - 1;
+  if (k <= 0) return stay;
   const moved = new Date(startDay + k * periodDays * DAY_MS);
-  return at(moved.getUTCFullYear(), moved.getUTCMonth() + 1, moved.getUTCDate());
+  return { wall: at(moved.getUTCFullYear(), moved.getUTCMonth() + 1, moved.getUTCDate()), periods: k };
 }
 
 // ---- Blocks ----
+
+// Property lines are split as RFC 5545 has it, by ical.js with no value types known, so every value
+// stays the text it was: a ":" or ";" inside a quoted parameter value belongs to that value.
+const RAW_LINES = { value: {}, param: {}, property: {}, propertyGroups: false };
+
+/**
+ * One property line as {params, type, value}: the parameters by lower-case name, the VALUE
+ * parameter's type in lower case ("date", or "unknown" without one) and the raw value. A line whose
+ * parameters do not parse (an unclosed quote) keeps the value after its first ":" and no parameters.
+ */
+export function propertyLine(line) {
+  try {
+    const [, params, type, value] = ICAL.parse.property(line, RAW_LINES);
+    return { params, type, value: String(value ?? '') };
+  } catch {
+    const colon = line.indexOf(':');
+    return { params: {}, type: 'unknown', value: colon < 0 ? '' : line.slice(colon + 1) };
+  }
+}
+
+function parametersOf(params) {
+  if (params && typeof params === 'object') return params;
+  return params ? propertyLine(`X${params}:`).params : {};
+}
 
 function properties(block, name) {
   const found = [];
@@ -233,9 +291,9 @@ function properties(block, name) {
     if (!line.toUpperCase().startsWith(name)) continue;
     const rest = line.slice(name.length);
     if (rest !== '' && rest[0] !== ':' && rest[0] !== ';') continue;
-    const colon = rest.indexOf(':');
-    if (colon < 0) continue;
-    found.push({ params: rest.slice(0, colon), value: rest.slice(colon + 1).trimEnd() });
+    if (!rest.includes(':')) continue;
+    const property = propertyLine(line.trimEnd());
+    found.push({ ...property, value: property.value.trimEnd() });
   }
   return found;
 }
@@ -283,14 +341,16 @@ function readBlock(block, zones, overrides) {
   const summary = first(block, 'SUMMARY');
   const dtstart = first(block, 'DTSTART');
   if (!summary || !summary.value.trim() || !dtstart || !dtstart.value.trim()) return null;
-  const allDay =
-    (/(^|;)VALUE=DATE(?![\w-])/i.test(dtstart.params) || /^\d{8}$/.test(dtstart.value.trim())) &&
-    !/T\d{6}/.test(dtstart.value);
+  const allDay = (dtstart.type === 'date' || /^\d{8}$/.test(dtstart.value.trim())) && !/T\d{6}/.test(dtstart.value);
   const start = readICSDate(dtstart.value, dtstart.params, zones);
   if (!start) return null;
   const dtend = first(block, 'DTEND');
   const end = dtend ? readICSDate(dtend.value, dtend.params, zones) : null;
   const durationMs = end && end.ms > start.ms ? end.ms - start.ms : allDay ? DAY_MS : 0;
+  // A whole-day span is a number of days: in milliseconds it would carry a 23- or 25-hour day of the
+  // start to every occurrence.
+  const dayNumber = (w) => Date.UTC(w.year, w.month - 1, w.day) / DAY_MS;
+  const days = allDay ? Math.max(1, end && end.date ? dayNumber(end.wall) - dayNumber(start.wall) : 1) : 0;
   const rrule = first(block, 'RRULE');
   const exDates = new Set();
   for (const ex of properties(block, 'EXDATE')) {
@@ -304,6 +364,7 @@ function readBlock(block, zones, overrides) {
     title: unescapeText(summary.value),
     start,
     durationMs,
+    days,
     allDay,
     rrule: rrule ? rrule.value.trim() : '',
     exDates,
@@ -311,7 +372,50 @@ function readBlock(block, zones, overrides) {
   };
 }
 
-/** The agenda events of the answer text at `nowMs`: inside the window, de-duplicated, by start. */
+// The end of one occurrence: whole days on from its local midnight, or its length on from its start.
+function endOf(event, startMs) {
+  if (!event.allDay) return startMs + event.durationMs;
+  const d = new Date(startMs);
+  return new Date(d.getFullYear(), d.getMonth(), d.getDate() + event.days).getTime();
+}
+
+const notOver = (e, nowMs) => e.end.getTime() > nowMs || e.start.getTime() >= nowMs;
+
+/**
+ * The occurrences of every series (a recurring event that is no override), by event, within the
+ * step budget: a first round of a few steps each, then a second that shares what is left among the
+ * series whose steps ran out, each expanded again with its share.
+ */
+function expandAll(parsed, overrides, today, winStart, winEnd, nowMs) {
+  const series = parsed.filter((e) => e.rrule && !e.isOverride);
+  const found = new Map();
+  let stepsLeft = STEP_BUDGET;
+  const expand = (e, steps) => {
+    // The longest an occurrence lasts (an hour more for a day that has one): one that started
+    // before today by more than that is over, so the series need not step through it.
+    const spanMs = e.allDay ? e.days * DAY_MS + HOUR_MS : e.durationMs;
+    const excluded = new Set([...e.exDates, ...(overrides.get(e.uid) || [])]);
+    const bounds = { steps, kept: SERIES_KEPT, endedKept: SERIES_ENDED_KEPT, endedBeforeMs: nowMs - spanMs };
+    const from = Math.max(winStart, today - spanMs - HOUR_MS);
+    found.set(e, expandRRuleInWindow(e.start, e.rrule, from, winEnd, excluded, bounds));
+    stepsLeft -= bounds.used;
+    return bounds.cut;
+  };
+  const first = Math.min(FIRST_STEPS_MAX, Math.max(FIRST_STEPS_MIN, Math.floor(STEP_BUDGET / (series.length || 1))));
+  const hungry = [];
+  for (const e of series) {
+    if (stepsLeft <= 0) found.set(e, []);
+    else if (expand(e, Math.min(first, stepsLeft))) hungry.push(e);
+  }
+  const share = Math.min(SERIES_STEPS_MAX, Math.floor(stepsLeft / (hungry.length || 1)));
+  if (share > first) for (const e of hungry) if (stepsLeft >= share) expand(e, share);
+  return found;
+}
+
+/**
+ * The agenda events of the answer text at `nowMs`: inside the window, de-duplicated, by start, and
+ * bounded (see the limits above): past `MAX_EVENTS` the ones over by now go first, then the latest.
+ */
 export function parseICSText(text, nowMs = Date.now()) {
   const clean = cleanCalendarText(text);
   const zones = timezones(clean);
@@ -325,18 +429,13 @@ export function parseICSText(text, nowMs = Date.now()) {
   const today = startOfToday(nowMs);
   const winStart = today - DAY_MS;
   const winEnd = getFeishuWindowEndMs(3, nowMs);
+  const occurrences = expandAll(parsed, overrides, today, winStart, winEnd, nowMs);
   const seen = new Set();
-  const events = [];
+  let events = [];
   for (const e of parsed) {
-    let starts;
-    if (e.rrule && !e.isOverride) {
-      const excluded = new Set([...e.exDates, ...(overrides.get(e.uid) || [])]);
-      starts = expandRRuleInWindow(e.start, e.rrule, winStart, winEnd, excluded);
-    } else {
-      starts = e.start.ms + e.durationMs >= today && e.start.ms <= winEnd ? [e.start.ms] : [];
-    }
+    const starts = occurrences.get(e) || (endOf(e, e.start.ms) >= today && e.start.ms <= winEnd ? [e.start.ms] : []);
     for (const s of starts) {
-      const end = s + e.durationMs;
+      const end = endOf(e, s);
       if ((end < today && s < today) || s > winEnd) continue;
       const id = `${s}_${e.title}`;
       if (seen.has(id)) continue;
@@ -344,10 +443,20 @@ export function parseICSText(text, nowMs = Date.now()) {
       events.push({ id, title: e.title, start: new Date(s), end: new Date(end), allDay: e.allDay });
     }
   }
-  return events.sort((a, b) => a.start - b.start);
+  events.sort((a, b) => a.start - b.start);
+  if (events.length > MAX_EVENTS) {
+    const open = events.filter((e) => notOver(e, nowMs)).slice(0, MAX_EVENTS);
+    const over = events.filter((e) => !notOver(e, nowMs));
+    events = over.slice(over.length - (MAX_EVENTS - open.length)).concat(open);
+    events.sort((a, b) => a.start - b.start);
+  }
+  return events;
 }
 
-/** The events of the next `daysAhead` days still worth showing at `nowMs`. */
+/**
+ * The events of the next `daysAhead` days still worth showing at `nowMs`. An event that ends at
+ * today's midnight (yesterday's whole-day one) is over, even with `includeTodayEnded`.
+ */
 export function getUpcomingFeishuEvents(events, daysAhead = 3, includeTodayEnded = false, nowMs = Date.now()) {
   const today = startOfToday(nowMs);
   const end = getFeishuWindowEndMs(daysAhead, nowMs);
@@ -356,10 +465,22 @@ export function getUpcomingFeishuEvents(events, daysAhead = 3, includeTodayEnded
     .filter((e) => {
       const s = e.start.getTime();
       const t = e.end.getTime();
-      if (includeTodayEnded) return t >= today || s >= today;
+      if (includeTodayEnded) return t > today || s >= today;
       if (e.allDay) return t > today;
       return t > nowMs || nowMs - s < 15 * 60000;
     });
+}
+
+/**
+ * At most `limit` of the sorted `events`, one run of them: from a few that are over just before the
+ * first one not over at `nowMs`, so a crowded day still shows what is on now and next.
+ */
+export function nearNow(events, nowMs, limit) {
+  if (events.length <= limit) return events;
+  const firstOpen = events.findIndex((e) => notOver(e, nowMs));
+  const open = firstOpen < 0 ? events.length : firstOpen;
+  const from = Math.max(0, Math.min(open - 3, events.length - limit));
+  return events.slice(from, from + limit);
 }
 
 /** "今天 09:30", "明天(周二) 全天", "3/9(周一) 14:00" and so on, relative to the day of `nowMs`. */

@@ -2,7 +2,7 @@
 // context value that comes from outside or from the user has its command-tag opener neutralised, so
 // a calendar title or a remembered sentence cannot plant an instruction the reply would carry out.
 import { getDateDisplay, getZodiacSign } from './dates.js';
-import { getUpcomingFeishuEvents, formatDayPrefix } from './calendar-parse.js';
+import { getUpcomingFeishuEvents, formatDayPrefix, nearNow } from './calendar-parse.js';
 import { calendarOf, isBound } from './calendar.js';
 import { displayName } from '../shell/templates.js';
 import { isCreatorName } from '../shell/SettingsPanel.js';
@@ -23,6 +23,7 @@ const OUTFIT_NAMES = [
 ];
 const BARE_OUTFIT = '经典光溜溜小橙鱼原装造型';
 const LATER_SHOWN = 12;
+const TODAY_SHOWN = 20;
 const TODOS_SHOWN = 6;
 const MEMORIES_SHOWN = 10;
 const UNSTATED_END_MS = 30 * 60000;
@@ -106,7 +107,7 @@ function calendarLine(app, nowMs) {
   const later = events.filter((e) => new Date(e.start).getTime() > todayEnd);
   const list = (items) => (items.length ? items.map((e) => eventText(e, nowMs)).join('；') : '无');
   return (
-    `飞书日历已绑定：今日全部日程（含已结束/进行中，共 ${today.length} 项）：${list(today)}` +
+    `飞书日历已绑定：今日全部日程（含已结束/进行中，共 ${today.length} 项）：${list(nearNow(today, nowMs, TODAY_SHOWN))}` +
     `；未来 3 天日程（共 ${later.length} 项）：${list(later.slice(0, LATER_SHOWN))}` +
     '（回答日程时必须严格照着括号里的星期几、时间和[进行中]/[已结束]状态报出，绝不要自己推算星期几！）。'
   );
