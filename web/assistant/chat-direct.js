@@ -59,6 +59,7 @@ export function hourOf(period, hour, minute) {
   }
 }
 
+const EVENING = new Set(['晚上', '今晚', '夜里', '明晚']);
 const shownTime = ({ hour, minute }) => `${hour}:${two(minute)}`;
 
 function daily(clock, text) {
@@ -84,16 +85,18 @@ function nextMoment(clock, nowMs) {
   const h = hourOf(clock.period, clock.hour, clock.minute);
   if (h === null) return null;
   const now = new Date(nowMs);
-  const offset = clock.day === '后天' ? 2 : clock.day === '明天' || /^明/.test(clock.period ?? '') ? 1 : 0;
+  const dayAt = (days, hour) =>
+    new Date(now.getFullYear(), now.getMonth(), now.getDate() + days, hour, clock.minute).getTime();
+  const named = clock.day === '后天' ? 2 : clock.day === '明天' || /^明/.test(clock.period ?? '') ? 1 : 0;
+  // 12 o'clock in the evening of a named day is the midnight that ends it.
+  const days = named > 0 && h === 0 && clock.hour === 12 && EVENING.has(clock.period) ? named + 1 : named;
   const hours = !clock.period && !clock.colon && h >= 1 && h <= 11 ? [h, h + 12] : [h];
   let best = null;
   for (const hour of hours) {
-    let at = new Date(now.getFullYear(), now.getMonth(), now.getDate() + offset, hour, clock.minute).getTime();
-    if (offset === 0 && at <= nowMs) at += DAY_MS;
+    let at = dayAt(days, hour);
+    if (named === 0 && at <= nowMs) at = dayAt(1, hour);
     if (at > nowMs && (best === null || at < best.at)) best = { at, hour };
   }
-  // The late evening (晚上12点) of a named day is the midnight that ends it.
-  if (best && offset > 0 && best.hour === 0 && clock.period && clock.hour === 12) best.at += DAY_MS;
   return best;
 }
 

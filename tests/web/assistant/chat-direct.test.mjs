@@ -104,6 +104,7 @@ const SENTENCES = [
   ['明天下午3点提醒我', 'line:明天 15:00 离现在太远啦', 'a named day'],
   ['今晚12点提醒我关电脑', 'line:明天 00:00', '今晚12点 is the midnight ending today'],
   ['凌晨12点提醒我', 'line:00:00', '凌晨12点 is midnight'],
+  ['明晚12点提醒我', 'line:后天 00:00', '明晚12点 is the midnight ending tomorrow'],
   ['下午13点70分提醒我', 'line:没有「13:70」这个时间', 'an impossible minute'],
   ['25:99提醒我开会', 'line:没有「25:99」这个时间', 'an impossible hour'],
   // Daily reminders, with a part of the day too.
@@ -196,6 +197,16 @@ test('a clock-time reminder names the time, fires then, and one too far ahead cr
   far.clock.advance(24 * 60 * MIN);
   assert.equal(far.said.filter((s) => s.kind === 'reminder').length, 0, 'no reminder was set');
   assert.deepEqual(workEffects(far), []);
+
+  // Late in the evening, tomorrow morning is near enough.
+  for (const [text, expected] of [
+    ['明早6点提醒我晨跑', 'remind_once:480|晨跑'],
+    ['凌晨1点提醒我睡觉', 'remind_once:180|睡觉'],
+    ['11点半提醒我关灯', 'remind_once:90|关灯'],
+  ]) {
+    const late = chatApp({ now: new Date(2026, 11, 14, 22, 0).getTime() }).app;
+    assert.equal(matchDirectCommand(late, text).command.join(':'), expected, `at 22:00: «${text}»`);
+  }
 
   const daily = chatApp().app;
   assert.match(tryExecuteDirectCommand(daily, '每天下午3点20分提醒我喝水'), /每天 15:20 我准时提醒你「喝水」/);
