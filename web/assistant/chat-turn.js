@@ -7,7 +7,7 @@ import { neutraliseTags } from './persona.js';
 import { appendChatBubble, chatOf, pushChatTurn, removeChatTurn, NO_KEY_LINE, FELL_BACK_NOTE } from './chat-history.js';
 import { parseCommandTags, capCommandTags, stripCommandTags } from './chat-tags.js';
 import { tagAllowed } from './chat-gate.js';
-import { runTafuCommand, offerQuestion } from './commands.js';
+import { runTafuCommand, offerFor } from './commands.js';
 import { tryExecuteDirectCommand } from './chat-direct.js';
 import { recordUserMemoryFromText } from './memory.js';
 import { dropBidiControls } from './outside-text.js';
@@ -74,8 +74,9 @@ export function runReplyTags(app, text, userText) {
   const offers = [];
   for (const { type, argument } of kept) {
     if (!tagAllowed(app, type, argument, userText)) {
-      const question = offerQuestion(type, argument);
-      if (question) offers.push({ type, argument, question });
+      const offer = offerFor(type, argument);
+      if (offer && offer.question) offers.push({ type, argument, question: offer.question });
+      else if (offer) notes.push({ note: offer.note, undo: null });
       continue;
     }
     const done = runTafuCommand(app, type, argument);

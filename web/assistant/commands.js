@@ -197,11 +197,20 @@ export function executeTafuCommand(app, type, argument) {
 }
 
 /**
- * The question that offers a command instead of running it ("要我每天 03:17 提醒你「x」吗？"), or ""
- * for a command that would do nothing.
+ * The offer of a command instead of running it: {question} ("要我每天 03:17 提醒你「x」吗？"), {note}
+ * when it would be refused for its length, or null for a command that would do nothing.
  */
-export function offerQuestion(type, argument) {
+export function offerFor(type, argument) {
   const arg = String(argument ?? '').trim();
+  const text = splitBar(arg)[1];
+  if ((type === 'remind_daily' || type === 'remind_once') && charCount(text) > REMINDER_MAX_CHARS) {
+    return { note: tooLong('提醒', REMINDER_MAX_CHARS).note };
+  }
+  const question = offerQuestion(type, arg);
+  return question ? { question } : null;
+}
+
+function offerQuestion(type, arg) {
   switch (type) {
     case 'remind_daily': {
       const [rawTime, text] = splitBar(arg);

@@ -200,6 +200,19 @@ test('the gate: lasting or window-taking tags run only when the user asked; othe
   });
 });
 
+test('a held-back tag whose text is over its bound is not offered; its note says why', async () => {
+  await forEachCaller(async (ctx) => {
+    await ctx.send(scriptedAI({ text: `嗯[CMD:remind_daily:03:17|${'长'.repeat(101)}]` }), '今天好累');
+    const reply = ctx.lastReply();
+    assert.equal(reply.children.filter((c) => c.className === 'chat-offer').length, 0, ctx.name);
+    assert.deepEqual(
+      reply.children.map((c) => c.textContent),
+      ['没有记下：提醒超过 100 字'],
+      ctx.name,
+    );
+  });
+});
+
 test('every tag that ran shows its note with an undo for what it added, in the panel and in the pet’s line', async () => {
   await forEachCaller(async (ctx, caller) => {
     await ctx.send(
