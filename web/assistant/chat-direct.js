@@ -198,7 +198,7 @@ export const DIRECT_PATTERNS = [
 ];
 
 /** Whether the words of the same clause right before `at` refuse the command that starts there. */
-function refusedAt(text, at) {
+export function refusedAt(text, at) {
   let start = 0;
   for (const m of text.slice(0, at).matchAll(CLAUSE_BREAK)) start = m.index + 1;
   return REFUSAL.test(text.slice(start, at));
