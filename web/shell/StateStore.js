@@ -1,4 +1,4 @@
-import { STORAGE_KEY, SECRET_FIELDS, parseState, serializeState } from './state.js';
+import { STORAGE_KEY, SECRET_FIELDS, parseState, serializeState, fitRecord } from './state.js';
 
 /**
  * Keeps the state record in local storage and its two secrets in the host's protected storage.
@@ -10,10 +10,14 @@ export class StateStore {
   /**
    * @param {Storage|null} storage local storage, or null where none is available
    * @param {() => object|null} getBridge answers the bridge object (or null in browser preview)
+   * @param {{onTrimmed?: () => void, onSaveFailed?: () => void}} tell called when a save had to take
+   *   old entries out to fit, and once when writing fails (again only after a save succeeded)
    */
-  constructor(storage, getBridge = () => null) {
+  constructor(storage, getBridge = () => null, tell = {}) {
     this.storage = storage;
     this.getBridge = getBridge;
+    this.tell = tell;
+    this.failing = false;
     this.liveAccessories = null;
     this.state = parseState(this.readText());
     this.secrets = {};
@@ -56,12 +60,18 @@ export class StateStore {
     return this.secretsReady;
   }
 
-  /** Writes the whole record at once; write failures are ignored. */
+  /**
+   * Writes the whole record at once, within its size bound. A failed write leaves the values in
+   * memory and is told once; the next save tries again.
+   */
   save() {
+    if (fitRecord(this.state, this.liveAccessories) && typeof this.tell.onTrimmed === 'function') this.tell.onTrimmed();
     try {
       if (this.storage) this.storage.setItem(STORAGE_KEY, serializeState(this.state, this.liveAccessories));
+      this.failing = false;
     } catch {
-      // Storage full or unavailable: the values stay in memory.
+      if (!this.failing && typeof this.tell.onSaveFailed === 'function') this.tell.onSaveFailed();
+      this.failing = true;
     }
     for (const name of SECRET_FIELDS) this.writeSecretIfChanged(name);
   }

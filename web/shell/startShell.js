@@ -28,6 +28,8 @@ import { SettingsPanel } from './SettingsPanel.js';
 import { startDayRhythm } from './day-rhythm.js';
 import { startAssistant } from '../assistant/assistant.js';
 
+const RECORD_TRIMMED_LINE = '塔芙的小本本快写满啦，最早的几条待办或提醒被挪走了，才能把新的存下来～';
+const SAVE_FAILED_LINE = '塔芙没能把刚才的改动存下来（本地存储写不进去），重启前记得留意一下哦～';
 const IDLE_CHAT_EVERY_MS = 120000;
 const IDLE_CHAT_CHANCE = 0.25;
 const GREETING_DELAY_MS = 950;
@@ -68,7 +70,10 @@ export function startShell({ win, TafuPet, storage = null, random = Math.random 
   app.bridge = win.tafuDesktop || null;
 
   // 1. The state record.
-  const store = new StateStore(storage, () => app.bridge);
+  const store = new StateStore(storage, () => app.bridge, {
+    onTrimmed: () => app.say && app.say(RECORD_TRIMMED_LINE, 6000, { force: true }),
+    onSaveFailed: () => app.say && app.say(SAVE_FAILED_LINE, 6000, { force: true }),
+  });
   app.store = store;
   app.state = store.state;
   app.saveState = () => store.save();
