@@ -284,6 +284,9 @@ export async function clickElement(desktop, host, id) {
   await desktop.x('xdotool', 'click', '1');
 }
 
+/** Whether this run asks the test host for the window that follows what the page shows. */
+export const WINDOW_FOLLOWS = process.env.TAFU_TEST_WINDOW_FOLLOWS === '1';
+
 /**
  * A script defining `stageRect(el)`: the element's box in the page's world (the work area), which is
  * the viewport's only where the window covers the whole work area.

@@ -11,6 +11,7 @@ import { promisify } from 'node:util';
 import {
   KEEP_PET_SCRIPT,
   STAGE_RECT_SCRIPT,
+  WINDOW_FOLLOWS,
   clickElement,
   sleep,
   startDesktop,
@@ -232,11 +233,9 @@ test('the dock, a panel and the context menu', async () => {
 
 // Where the window follows what the page shows, it is moved and resized as the cursor arrives (the
 // dock comes): now and then a press made that instant still goes to the window beneath.
-const follows = process.env.TAFU_TEST_WINDOW_FOLLOWS === '1';
-
 test(
   'a click right after the cursor arrives reaches the pet every time; beside the head it passes through',
-  { todo: follows && 'now and then a press made the instant the cursor arrives is lost while the window grows' },
+  { todo: WINDOW_FOLLOWS && 'now and then a press made the instant the cursor arrives is lost while the window grows' },
   async () => {
     await host.evaluate("window.__pet.setPatrolMode('stay')");
     const rounds = 10;
