@@ -7,6 +7,7 @@ import { neutraliseTags } from './persona.js';
 import { runTafuCommand } from './commands.js';
 import { tryExecuteDirectCommand } from './chat-direct.js';
 import { recordUserMemoryFromText } from './memory.js';
+import { REFUSED_ADDRESS_CHAT_LINE } from './address-rule.js';
 
 export const HISTORY_LIMIT = 14;
 const FOCUS_DELAY_MS = 40;
@@ -123,6 +124,7 @@ export function openChatPanel(app) {
 
 function failureLine(result) {
   if (result.error === 'no_key') return [NO_KEY_LINE, 5200];
+  if (result.error === 'bad_url') return [REFUSED_ADDRESS_CHAT_LINE, 6000];
   if (result.status === 402 || result.status === 429) return [BUSY_LINE, 5200];
   return [NETWORK_LINE, 4000];
 }
