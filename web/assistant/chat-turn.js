@@ -12,6 +12,7 @@ import { tryExecuteDirectCommand } from './chat-direct.js';
 import { recordUserMemoryFromText } from './memory.js';
 import { dropBidiControls } from './outside-text.js';
 import { appendOutcome, settingsLine } from './chat-notes.js';
+import { REFUSED_ADDRESS_CHAT_LINE } from './address-rule.js';
 
 const THINKING_TEXT = '正在想……';
 export const PUBLIC_BUSY_LINE = '公共线路有点挤，塔芙喘口气，过几秒再发吧（或在设置里填个免费智谱 Key 就能秒回无限聊）';
@@ -60,6 +61,7 @@ function busyLine(app, result) {
 export function failureOf(app, result, how) {
   const kind = how.failure.kind;
   if (result.error === 'no_key') return { line: NO_KEY_LINE, ms: CAUSE_MS, kind, noKey: true };
+  if (result.error === 'bad_url') return { line: REFUSED_ADDRESS_CHAT_LINE, ms: CAUSE_MS, kind };
   if (result.status === 402 || result.status === 429) return { line: busyLine(app, result), ms: CAUSE_MS, kind };
   return how.failure;
 }

@@ -65,6 +65,8 @@ const FIELDS = [
   ['aiApiKey', () => '', secret],
   // The provider the stored key was saved for: it goes to that provider only.
   ['aiKeyProvider', () => '', falsy],
+  // For a custom key, the (normalised) address it was saved for: it goes to that address only.
+  ['aiKeyAddress', () => '', falsy],
   ['aiBaseUrl', () => '', falsy],
   ['aiModel', () => '', falsy],
   ['userMemories', () => [], listOrEmpty],

@@ -48,13 +48,13 @@ TEST(NativeServices, CallsRunOffTheCallingThreadAndOverlap) {
   std::promise<Json> a, b;
   auto caller = std::this_thread::get_id();
   std::thread::id worker;
-  services.http_request({"http://a/", "GET", {}, std::nullopt}, [&](Json r) {
+  services.http_request({"https://a/", "GET", {}, std::nullopt}, [&](Json r) {
     worker = std::this_thread::get_id();
     a.set_value(r);
   });
-  services.http_request({"http://b/", "GET", {}, std::nullopt}, [&](Json r) { b.set_value(r); });
-  EXPECT_EQ(b.get_future().get()["text"], "http://b/\n");
-  EXPECT_EQ(a.get_future().get()["text"], "http://a/\n");
+  services.http_request({"https://b/", "GET", {}, std::nullopt}, [&](Json r) { b.set_value(r); });
+  EXPECT_EQ(b.get_future().get()["text"], "https://b/\n");
+  EXPECT_EQ(a.get_future().get()["text"], "https://a/\n");
   EXPECT_NE(worker, caller);
 }
 
@@ -133,7 +133,7 @@ TEST(NativeServices, AFloodOfCallsRefusesTheExtraOnesWithATextAndAnswersTheRest)
   std::vector<std::string> refusals;
   constexpr int kCalls = 1000;
   for (int i = 0; i < kCalls; ++i) {
-    VoidResult started = services.http_request({"http://a/", "GET", {}, std::nullopt}, [&](Json) { ++answered; });
+    VoidResult started = services.http_request({"https://a/", "GET", {}, std::nullopt}, [&](Json) { ++answered; });
     if (!started.ok()) refusals.push_back(started.error());
   }
   VoidResult sync = services.sync_feishu_caldav("u", "p", [](Json) {});
@@ -157,7 +157,7 @@ TEST(NativeServices, WithoutThreadsEveryCallIsRefusedWithATextAndNothingEnds) {
     const char* name;
     VoidResult started;
   } cases[] = {
-      {"http_request", services.http_request({"http://a/", "GET", {}, std::nullopt}, [&](Json) { completed = true; })},
+      {"http_request", services.http_request({"https://a/", "GET", {}, std::nullopt}, [&](Json) { completed = true; })},
       {"sync_feishu_caldav", services.sync_feishu_caldav("u", "p", [&](Json) { completed = true; })},
       {"perform_self_update", services.perform_self_update("https://dl/x", [&](VoidResult) { completed = true; })},
       {"pick_files_to_eat", services.pick_files_to_eat()},
@@ -215,7 +215,7 @@ TEST(NativeServices, NoCompletionAfterTheServicesAreGone) {
   std::atomic<bool> completed{false};
   {
     NativeServices services(platform, transport, std::make_shared<NullRunner>(), nullptr, settings());
-    services.http_request({"http://a/", "GET", {}, std::nullopt}, [&](Json) { completed = true; });
+    services.http_request({"https://a/", "GET", {}, std::nullopt}, [&](Json) { completed = true; });
     entered.get_future().wait();
   }
   release.set_value();

@@ -148,6 +148,7 @@ test("failures: the line by cause, the placeholder goes, and only this request's
     [{ text: null, status: 429, error: 'http' }, busy, '429'],
     [{ text: null, status: 402, error: 'http' }, busy, '402'],
     [{ text: null, status: 0, error: 'network' }, network, 'network'],
+    [{ text: null, status: 0, error: 'bad_url' }, /地址.*https:\/\/.*本机地址可用 http/, 'the address rule refused'],
     [null, network, 'no result at all'],
   ]) {
     const { app, els } = chatApp();
