@@ -22,8 +22,13 @@ endforeach()
 add_custom_target(tafu-icons ALL DEPENDS ${icon_pngs})
 install(FILES ${TAFU_ICON_SVG} DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
 
-# AppStream, man page, changelog and copyright: gzip -9n keeps the package reproducible.
-string(TIMESTAMP TAFU_RELEASE_DATE "%Y-%m-%d" UTC)
+# AppStream, man page, changelog and copyright: gzip -9n keeps the package reproducible. The
+# releases, their dates and notes are the changelog's.
+include(${CMAKE_CURRENT_LIST_DIR}/Changelog.cmake)
+tafu_changelog_field(0 Version changelog_version)
+if(NOT changelog_version STREQUAL PROJECT_VERSION)
+  message(FATAL_ERROR "the changelog's newest release is ${changelog_version}, the project's ${PROJECT_VERSION}")
+endif()
 configure_file(${CMAKE_CURRENT_LIST_DIR}/com.harbornine.tafupet.metainfo.xml.in
                ${CMAKE_BINARY_DIR}/packaging/com.harbornine.tafupet.metainfo.xml @ONLY)
 install(FILES ${CMAKE_BINARY_DIR}/packaging/com.harbornine.tafupet.metainfo.xml
@@ -59,10 +64,17 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION x11)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# The two secrets live in a Secret Service (org.freedesktop.secrets): gnome-keyring, or KDE's wallet
+# daemon or KeePassXC, which both serve it too. GNOME Shell shows tray icons only with this extension.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "gnome-keyring | libkf5wallet-bin | keepassxc")
+set(CPACK_DEBIAN_PACKAGE_SUGGESTS "gnome-shell-extension-appindicator")
 set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS OFF)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 # The test host is never shipped.
 set(CPACK_INSTALL_CMAKE_PROJECTS "${CMAKE_BINARY_DIR};${PROJECT_NAME};ALL;/")
+# Every time stamp in the package is SOURCE_DATE_EPOCH, by default the changelog's newest entry.
+configure_file(${CMAKE_CURRENT_LIST_DIR}/CPackSourceDate.cmake.in ${CMAKE_BINARY_DIR}/CPackSourceDate.cmake @ONLY)
+set(CPACK_PROJECT_CONFIG_FILE ${CMAKE_BINARY_DIR}/CPackSourceDate.cmake)
 include(CPack)
 
 # The Linux release artefact: one self-extracting installer of the per-user install, which the

@@ -38,6 +38,10 @@ depends=$(dpkg-deb -f "$deb" Depends)
 for lib in libwebkit2gtk-4.1-0 libgtk-3-0 libcurl4 libsecret-1-0 libc6; do
   echo "$depends" | grep -q "$lib" || fail "Depends lacks $lib: $depends"
 done
+# Where the secrets go, and GNOME's tray host: named, never required.
+[ "$(dpkg-deb -f "$deb" Recommends)" = "gnome-keyring | libkf5wallet-bin | keepassxc" ] ||
+  fail "Recommends: $(dpkg-deb -f "$deb" Recommends)"
+[ "$(dpkg-deb -f "$deb" Suggests)" = "gnome-shell-extension-appindicator" ] || fail "Suggests: $(dpkg-deb -f "$deb" Suggests)"
 
 root="$work/root"
 dpkg -x "$deb" "$root"
@@ -50,9 +54,12 @@ desktop-file-validate "$root/usr/share/applications/com.harbornine.tafupet.deskt
 appstreamcli validate --no-net --pedantic "$root/usr/share/metainfo/com.harbornine.tafupet.metainfo.xml" >"$work/appstream.log" 2>&1 ||
   { cat "$work/appstream.log" >&2; fail "AppStream entry"; }
 
-# Errors and warnings fail (lintian's notes on the hardening flags do not).
-lintian --fail-on error,warning "$deb" >"$work/lintian.log" 2>&1 ||
+# Errors and warnings fail, and so do the notes on hardening flags and the compiler's leftovers.
+lintian --info --fail-on error,warning "$deb" >"$work/lintian.log" 2>&1 ||
   { cat "$work/lintian.log" >&2; fail "lintian"; }
 cat "$work/lintian.log"
+if grep -E 'hardening-no-|binary-has-unneeded-section|binary-compiled-with-profiling' "$work/lintian.log"; then
+  fail "lintian notes a binary that is built or stripped short of Debian's flags"
+fi
 rm -rf "$work"
 echo "debian package: ok"
