@@ -1,7 +1,9 @@
 # The program as a Linux desktop program: its theme icons, AppStream entry, man page and Debian
 # documentation, and the Debian package `cpack -G DEB` makes from the install rules.
-# The install rules without a component (program, menu entry, icons) are the per-user install's
-# files too (scripts/install); the "system" component holds what only the Debian package ships.
+# The install rules without a component (program, menu entry, icons, copyright) are the per-user
+# install's files too (scripts/install); the "system" component holds what only the Debian package
+# ships, the "user" component what only the per-user install does: the bundled packages' licence
+# texts, which a Debian system keeps in /usr/share/common-licenses.
 include(GNUInstallDirs)
 
 # Theme icons: the pet's head as SVG and, for menus that want pixels, PNGs drawn from it.
@@ -45,8 +47,10 @@ foreach(pair "tafu-pet.1|man1" "changelog|doc")
 endforeach()
 add_custom_target(tafu-docs ALL DEPENDS ${gzipped})
 install(FILES ${CMAKE_BINARY_DIR}/packaging/tafu-pet.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1 COMPONENT system)
-install(FILES ${CMAKE_BINARY_DIR}/packaging/changelog.gz ${CMAKE_CURRENT_LIST_DIR}/copyright
-        DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/tafu-pet COMPONENT system)
+install(FILES ${CMAKE_BINARY_DIR}/packaging/changelog.gz DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/tafu-pet
+        COMPONENT system)
+install(FILES ${CMAKE_CURRENT_LIST_DIR}/copyright DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/tafu-pet)
+install(DIRECTORY ${TAFU_WEB_DIST}/licenses DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/tafu-pet COMPONENT user)
 
 # The Debian package: one package of every component, dependencies computed from the program.
 set(CPACK_PACKAGE_NAME tafu-pet)
@@ -70,8 +74,9 @@ set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "gnome-keyring | libkf5wallet-bin | keepassx
 set(CPACK_DEBIAN_PACKAGE_SUGGESTS "gnome-shell-extension-appindicator")
 set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS OFF)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
-# The test host is never shipped.
-set(CPACK_INSTALL_CMAKE_PROJECTS "${CMAKE_BINARY_DIR};${PROJECT_NAME};ALL;/")
+# The test host is never shipped, nor the per-user install's licence texts.
+set(CPACK_INSTALL_CMAKE_PROJECTS
+    "${CMAKE_BINARY_DIR};${PROJECT_NAME};Unspecified;/;${CMAKE_BINARY_DIR};${PROJECT_NAME};system;/")
 # Every time stamp in the package is SOURCE_DATE_EPOCH, by default the changelog's newest entry.
 configure_file(${CMAKE_CURRENT_LIST_DIR}/CPackSourceDate.cmake.in ${CMAKE_BINARY_DIR}/CPackSourceDate.cmake @ONLY)
 set(CPACK_PROJECT_CONFIG_FILE ${CMAKE_BINARY_DIR}/CPackSourceDate.cmake)

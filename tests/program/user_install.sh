@@ -31,6 +31,9 @@ for case in default xdg-data-home; do
     echo "./.local/bin/tafu-pet"
     echo "./.local/share/tafu-pet/icons/tafu-pet.svg"
     echo "./.local/lib/tafu-pet/web-extensions/libtafu_page_process.so"
+    echo "./.local/share/doc/tafu-pet/copyright"
+    echo "./.local/share/doc/tafu-pet/licenses/ical.js.LICENSE"
+    echo "./.local/share/doc/tafu-pet/licenses/lucide.LICENSE"
     echo "$rel/applications/com.harbornine.tafupet.desktop"
     for size in 128x128 16x16 24x24 256x256 32x32 48x48 64x64; do echo "$rel/icons/hicolor/$size/apps/tafu-pet.png"; done
     echo "$rel/icons/hicolor/scalable/apps/tafu-pet.svg"
