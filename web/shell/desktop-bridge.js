@@ -47,6 +47,8 @@ export function buildDesktopBridge(raw) {
         body: opts.body ?? null,
       }).catch((e) => ({ ok: false, status: 0, text: '', error: String(e && e.message ? e.message : e) })),
     performSelfUpdate: (url) => invoke('perform_self_update', { url }),
+    // {able, how: 'system' | 'download' | '', reason, retryHelps}, or null from a host that cannot say.
+    selfUpdateSupport: () => invoke('self_update_support', {}).catch(() => null),
     quitApp: () => fireAndForget('quit_app', {}),
     // {session: 'wayland' | 'x11'}, or null from a host that cannot say.
     platformInfo: () => invoke('platform_info', {}).catch(() => null),
