@@ -31,6 +31,9 @@ tafu_changelog_field(0 Version changelog_version)
 if(NOT changelog_version STREQUAL PROJECT_VERSION)
   message(FATAL_ERROR "the changelog's newest release is ${changelog_version}, the project's ${PROJECT_VERSION}")
 endif()
+# Where the release publishes the screenshots of packaging/screenshots/ (scripts/screenshots takes them).
+set(TAFU_SCREENSHOT_BASE "${PRODUCT_SITE_URL}/screenshots/${PROJECT_VERSION}")
+set(TAFU_BUG_TRACKER_URL "${PRODUCT_SITE_URL}/feedback" CACHE STRING "Where users report bugs")
 configure_file(${CMAKE_CURRENT_LIST_DIR}/com.harbornine.tafupet.metainfo.xml.in
                ${CMAKE_BINARY_DIR}/packaging/com.harbornine.tafupet.metainfo.xml @ONLY)
 install(FILES ${CMAKE_BINARY_DIR}/packaging/com.harbornine.tafupet.metainfo.xml

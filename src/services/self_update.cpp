@@ -8,7 +8,6 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 
 #include "app_identity.h"
 #include "services/minisign.h"
@@ -97,11 +96,8 @@ bool is_package_managed(const std::string& running, const std::string& user_prog
 
 namespace {
 
-bool listed_in(const std::string& file_list, const std::string& path) {
-  std::ifstream list(file_list);
-  for (std::string line; std::getline(list, line);)
-    if (line == path) return true;
-  return false;
+bool is_systems(const std::string& program, const std::string& prefix) {
+  return program.starts_with(prefix) && !program.starts_with(prefix + "local/");
 }
 
 UpdateOutcome refused(UpdateRefusal refusal, std::string detail) { return {refusal, std::move(detail)}; }
@@ -110,8 +106,8 @@ UpdateOutcome refused(UpdateRefusal refusal, std::string detail) { return {refus
 
 std::optional<UpdateRefusal> update_blocker(const UpdateSettings& settings) {
   if (!settings.running_program.empty() && is_package_managed(settings.running_program, settings.user_program))
-    return listed_in(settings.package_files, settings.running_program) ? UpdateRefusal::kPackageManaged
-                                                                       : UpdateRefusal::kNotUserInstall;
+    return is_systems(settings.running_program, settings.system_prefix) ? UpdateRefusal::kPackageManaged
+                                                                        : UpdateRefusal::kNotUserInstall;
   if (settings.public_key.empty()) return UpdateRefusal::kNoKey;
   return std::nullopt;
 }

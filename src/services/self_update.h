@@ -33,8 +33,9 @@ struct UpdateSettings {
   // Both empty: no check (the unit tests of the download).
   std::string running_program{};
   std::string user_program{};
-  // The Debian package's file list: a running program named there is the system's to update.
-  std::string package_files = "/var/lib/dpkg/info/tafu-pet.list";
+  // A running program here (but not in its local/) is the distribution's, updated by its package
+  // manager: the Debian package installs it there.
+  std::string system_prefix = "/usr/";
 };
 
 // Why an update did not happen; the page shows each in its own words (update_refusal_text).

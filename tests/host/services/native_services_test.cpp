@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <fstream>
 #include <future>
 #include <thread>
 
@@ -60,8 +59,6 @@ TEST(NativeServices, CallsRunOffTheCallingThreadAndOverlap) {
 }
 
 TEST(NativeServices, AnUpdateRefusalIsTheHostsOwnReasonAndSaysWhetherARetryHelps) {
-  const std::string packaged_list = ::testing::TempDir() + "/native-services-tafu-pet.list";
-  std::ofstream(packaged_list) << "/proc/self/exe\n";
   struct Case {
     const char* name;
     std::string key, running;
@@ -106,7 +103,7 @@ TEST(NativeServices, AnUpdateRefusalIsTheHostsOwnReasonAndSaysWhetherARetryHelps
     FakePlatform platform;
     ServiceSettings configured = settings();
     configured.update.public_key = c.key;
-    configured.update.package_files = packaged_list;
+    configured.update.system_prefix = "/proc/";
     if (!c.running.empty()) {
       configured.update.running_program = c.running;
       configured.update.user_program = ::testing::TempDir() + "/no-such-home/.local/bin/tafu-pet";

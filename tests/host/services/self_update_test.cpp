@@ -234,8 +234,9 @@ TEST(UpdateBlocker, WhatKeepsAProgramFromUpdatingItselfIsKnownBeforeAnyDownload)
   std::string build_tree = (home / "build/src/tafu-pet").string();
   fs::create_directories(fs::path(build_tree).parent_path());
   std::ofstream(build_tree) << "program";
-  std::string list = (home / "tafu-pet.list").string();
-  std::ofstream(list) << "/.\n/usr\n/usr/bin\n" << packaged << "\n";
+  std::string local = (home / "usr/local/bin/tafu-pet").string();
+  fs::create_directories(fs::path(local).parent_path());
+  std::ofstream(local) << "program";
   struct Case {
     const char* name;
     std::string running, key;
@@ -246,13 +247,14 @@ TEST(UpdateBlocker, WhatKeepsAProgramFromUpdatingItselfIsKnownBeforeAnyDownload)
       {"the Debian package's program", packaged, "key", UpdateRefusal::kPackageManaged},
       {"the Debian package's, built without a key: still the system's", packaged, "", UpdateRefusal::kPackageManaged},
       {"a build tree", build_tree, "key", UpdateRefusal::kNotUserInstall},
+      {"installed by hand into /usr/local", local, "key", UpdateRefusal::kNotUserInstall},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     UpdateSettings settings{c.key, home.string()};
     settings.running_program = c.running;
     settings.user_program = user;
-    settings.package_files = list;
+    settings.system_prefix = (home / "usr").string() + "/";
     EXPECT_EQ(update_blocker(settings), c.blocker);
   }
   fs::remove_all(home);
