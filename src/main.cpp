@@ -2,12 +2,14 @@
 // setup step.
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
 
 #include "app_identity.h"
 #include "bridge/envelope.h"
+#include "bridge/events.h"
 #include "build_settings.h"
 #include "host.h"
 #include "platform/backend.h"
@@ -103,6 +105,17 @@ bool keeps_single_instance() {
 #endif
 }
 
+// Whether the pet says so when no tray host shows its icon. The test host, whose desktops have none,
+// checks only when a test asks.
+bool checks_tray_host() {
+#ifdef TAFU_TEST_CONTROL
+  const char* wanted = std::getenv("TAFU_TRAY_HOST_CHECK");
+  return wanted && std::string_view(wanted) == "1";
+#else
+  return true;
+#endif
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -144,8 +157,11 @@ int main(int argc, char** argv) {
   // Shown only once placed and sized: mutter never lets an XWayland window that is resized before its
   // first frame show a frame at all (it leaves _XWAYLAND_ALLOW_COMMITS at 0).
   platform.show_window();
-  auto tray =
-      tafu::create_tray_icon([&host](const std::string& id) { tafu::handle_tray_item(host.platform, host.state, id); });
+  auto tray = tafu::create_tray_icon(
+      [&host](const std::string& id) { tafu::handle_tray_item(host.platform, host.state, id); },
+      checks_tray_host()
+          ? std::function<void()>([&host] { tafu::emit_event(host.platform, "tafu:tray-unseen", nullptr); })
+          : std::function<void()>());
   if (!tray.ok()) return fail(tray.error());
   // Declared after the platform, so the threads are stopped before it goes away.
   tafu::SystemClock watcher_clock;

@@ -1,19 +1,34 @@
 import { STORAGE_KEY, SECRET_FIELDS, parseState, serializeState } from './state.js';
 
+const SECRET_WHAT = { aiApiKey: 'AI 密钥', feishuCaldavPass: '飞书日历的专属密码' };
+
+/** What the pet says when the host could not store the secret `name` (no keyring to keep it). */
+export function secretUnsavedLine(name) {
+  return (
+    '系统里没有能保存密钥的钥匙环（比如 gnome-keyring），' +
+    (SECRET_WHAT[name] || '密钥') +
+    '这次能用，但存不下来，重启塔芙后要重新填写哦～'
+  );
+}
+
 /**
  * Keeps the state record in local storage and its two secrets in the host's protected storage.
  *
  * The secrets are read asynchronously at start. Until a secret's first read has finished, saves leave
  * it alone: the in-memory value is still the empty default, and writing it would delete the stored one.
+ * A write the host refuses (no Secret Service) keeps the value in memory for this run and is told to
+ * `onSecretUnsaved`, so that the user hears it will not be kept.
  */
 export class StateStore {
   /**
    * @param {Storage|null} storage local storage, or null where none is available
    * @param {() => object|null} getBridge answers the bridge object (or null in browser preview)
    */
-  constructor(storage, getBridge = () => null) {
+  constructor(storage, getBridge = () => null, { onSecretUnsaved = null } = {}) {
     this.storage = storage;
     this.getBridge = getBridge;
+    // Called with a secret's name when the host could not store it: the value lasts only this run.
+    this.onSecretUnsaved = onSecretUnsaved;
     this.liveAccessories = null;
     this.state = parseState(this.readText());
     this.secrets = {};
@@ -73,6 +88,12 @@ export class StateStore {
     if (value === entry.written) return;
     entry.written = value;
     const bridge = this.getBridge();
-    if (bridge && typeof bridge.writeSecret === 'function') bridge.writeSecret(name, value);
+    if (!bridge || typeof bridge.writeSecret !== 'function') return;
+    Promise.resolve(bridge.writeSecret(name, value)).then(
+      (failure) => {
+        if (failure && value && typeof this.onSecretUnsaved === 'function') this.onSecretUnsaved(name, failure);
+      },
+      () => {},
+    );
   }
 }

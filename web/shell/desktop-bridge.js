@@ -54,12 +54,19 @@ export function buildDesktopBridge(raw) {
     platformInfo: () => invoke('platform_info', {}).catch(() => null),
     onActiveWindow: subscribe('tafu:active-window'),
     onTrayAction: subscribe('tafu:tray-action'),
+    // Once, when no tray host shows the icon a little after the start.
+    onTrayUnseen: subscribe('tafu:tray-unseen'),
     onFilesEaten: subscribe('tafu:files-eaten'),
     readSecret: (name) =>
       invoke('read_secret', { name }).then(
         (v) => (typeof v === 'string' ? v : ''),
         () => '',
       ),
-    writeSecret: (name, value) => fireAndForget('write_secret', { name, value: String(value ?? '') }),
+    // Resolves '' once stored, or why not (no Secret Service, a locked keyring); never rejects.
+    writeSecret: (name, value) =>
+      invoke('write_secret', { name, value: String(value ?? '') }).then(
+        () => '',
+        (e) => String((e && e.message) || e || '保存失败'),
+      ),
   };
 }

@@ -86,7 +86,7 @@ test('failures come back as the documented records, or are swallowed', async () 
   assert.deepEqual(await d.syncFeishuCaldav('u', 'p'), { ics: '', error: '同步失败' });
   assert.equal(await d.readSecret('aiApiKey'), '');
   assert.equal(await d.selfUpdateSupport(), null, 'a host that cannot say answers null');
-  await d.writeSecret('aiApiKey', 'v');
+  assert.equal(await d.writeSecret('aiApiKey', 'v'), 'boom', 'a refused write answers why, for the user to hear');
   await d.setIgnoreMouse(true);
   await d.quitApp();
   await assert.rejects(
