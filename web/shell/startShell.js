@@ -5,7 +5,7 @@
 // `bridge` (the bridge object or null); the panel and menu operations by name (`togglePanel`,
 // `closeAllOverlaysExcept`, `openContextMenu`, ...); `perform(actionId)` and `actions`, the one table
 // of actions; and `features`, where each feature registers the entry points others call by name.
-import { StateStore } from './StateStore.js';
+import { StateStore, secretUnsavedLine } from './StateStore.js';
 import { SpeechBubble } from './SpeechBubble.js';
 import { LineBag } from './LineBag.js';
 import { FrameLoop } from './FrameLoop.js';
@@ -15,6 +15,7 @@ import { syncUiPause } from './ui-pause.js';
 import { DockBar } from './DockBar.js';
 import { ContextMenu } from './ContextMenu.js';
 import { DesktopLink } from './DesktopLink.js';
+import { watchTrayUnseen } from './tray-unseen.js';
 import { createPaintArea } from './paint-area.js';
 import { createActions, handleTogglePin, syncPinUI } from './actions.js';
 import { buildDesktopBridge } from './desktop-bridge.js';
@@ -73,6 +74,8 @@ export function startShell({ win, TafuPet, storage = null, random = Math.random 
   const store = new StateStore(storage, () => app.bridge, {
     onTrimmed: () => app.say && app.say(RECORD_TRIMMED_LINE, 6000, { force: true }),
     onSaveFailed: () => app.say && app.say(SAVE_FAILED_LINE, 6000, { force: true }),
+    // Called with a secret's name when the host could not store it: the value lasts only this run.
+    onSecretUnsaved: (name) => app.say && app.say(secretUnsavedLine(name), 9000, { force: true }),
   });
   app.store = store;
   app.state = store.state;
@@ -182,6 +185,7 @@ export function startShell({ win, TafuPet, storage = null, random = Math.random 
 
   // Last: the hooks the host calls and the event subscriptions.
   app.desktop.install();
+  watchTrayUnseen(app);
   return app;
 }
 

@@ -1,9 +1,10 @@
 #pragma once
 // One pet per user session: the first start owns the application id on the session bus, and a later
-// start asks it to show itself and ends.
+// start hands it what it was started for (show the pet, or one of the tray's items) and ends.
 #include <gio/gio.h>
 
 #include <functional>
+#include <string>
 
 namespace tafu {
 
@@ -15,14 +16,15 @@ class SingleInstance {
   SingleInstance& operator=(const SingleInstance&) = delete;
 
   // Before the event loop runs. False when another start of this user session already runs: it has
-  // been asked to show itself, and this one should end. Without a session bus every start is first.
-  bool claim();
-  // UI thread: what the first start does each time a later one asks.
-  void on_second_start(std::function<void()> handler) { handler_ = std::move(handler); }
+  // been handed `tray_item` (a kTrayMenu id; empty: show the pet), and this one should end. Without
+  // a session bus every start is first.
+  bool claim(const std::string& tray_item = {});
+  // UI thread: what the first start does each time a later one hands it a tray item ("" to show the pet).
+  void on_second_start(std::function<void(const std::string&)> handler) { handler_ = std::move(handler); }
 
  private:
   GApplication* application_ = nullptr;
-  std::function<void()> handler_;
+  std::function<void(const std::string&)> handler_;
 };
 
 }  // namespace tafu

@@ -158,11 +158,11 @@ export async function screenPixel(desktop, x, y) {
 }
 
 /**
- * Starts the test host on `desktop` (from `binary`, by default the build's); `evaluate(body)` runs an
- * async function body in the page.
+ * Starts the test host on `desktop` (from `binary`, by default the build's, with `args`);
+ * `evaluate(body)` runs an async function body in the page.
  */
-export async function startHost(desktop, { env = {}, waitForPage = true, binary = hostBinary() } = {}) {
-  const child = spawn(binary, [], { env: { ...desktop.env, ...env }, stdio: ['pipe', 'pipe', 'pipe'] });
+export async function startHost(desktop, { env = {}, waitForPage = true, binary = hostBinary(), args = [] } = {}) {
+  const child = spawn(binary, args, { env: { ...desktop.env, ...env }, stdio: ['pipe', 'pipe', 'pipe'] });
   const pending = new Map();
   let nextId = 1;
   let stderr = '';

@@ -1,6 +1,6 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { StateStore } from '../../../web/shell/StateStore.js';
+import { StateStore, secretUnsavedLine } from '../../../web/shell/StateStore.js';
 import { STORAGE_KEY, RECORD_MAX_CHARS } from '../../../web/shell/state.js';
 
 class MemoryStorage {
@@ -172,4 +172,31 @@ test('a save that fails for another reason is told once, and again after a save 
   storage.failWrites = true;
   store.save();
   assert.deepEqual(told, ['failed', 'failed']);
+});
+
+test('a secret the host cannot store is kept for this run and said so, once per value', async () => {
+  const cases = [
+    { name: 'no Secret Service', answer: 'The name org.freedesktop.secrets was not provided', told: ['aiApiKey'] },
+    { name: 'stored', answer: '', told: [] },
+    { name: 'an old host without an answer', answer: undefined, told: [] },
+  ];
+  for (const c of cases) {
+    const writes = [];
+    const bridge = {
+      readSecret: async () => '',
+      writeSecret: async (...a) => (writes.push(a), c.answer),
+    };
+    const told = [];
+    const store = new StateStore(new MemoryStorage(), () => bridge, { onSecretUnsaved: (name) => told.push(name) });
+    await store.loadSecrets();
+    store.state.aiApiKey = 'sk-new';
+    store.save();
+    store.save();
+    for (let i = 0; i < 5; i++) await Promise.resolve();
+    assert.deepEqual(writes, [['aiApiKey', 'sk-new']], `${c.name}: written once`);
+    assert.deepEqual(told, c.told, c.name);
+    assert.equal(store.state.aiApiKey, 'sk-new', `${c.name}: the key still works this run`);
+  }
+  assert.match(secretUnsavedLine('aiApiKey'), /钥匙环.*AI 密钥.*存不下来/);
+  assert.match(secretUnsavedLine('feishuCaldavPass'), /飞书日历的专属密码/);
 });
