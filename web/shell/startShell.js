@@ -17,6 +17,7 @@ import { ContextMenu } from './ContextMenu.js';
 import { DesktopLink } from './DesktopLink.js';
 import { watchTrayUnseen } from './tray-unseen.js';
 import { createPaintArea } from './paint-area.js';
+import { FIXED_IDS } from './floating-boxes.js';
 import { createActions, handleTogglePin, syncPinUI } from './actions.js';
 import { buildDesktopBridge } from './desktop-bridge.js';
 import { pick, fillFirst } from './templates.js';
@@ -133,6 +134,7 @@ export function startShell({ win, TafuPet, storage = null, random = Math.random 
       oracle: doc.getElementById('oracle-hud'),
       quickReply: doc.getElementById('quick-reply-hud'),
       dock: doc.getElementById('dock-bar'),
+      fixed: FIXED_IDS.map((id) => doc.getElementById(id)).filter(Boolean),
     },
     raf: (cb) => win.requestAnimationFrame(cb),
     now: () => win.performance.now(),
