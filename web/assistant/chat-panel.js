@@ -9,6 +9,8 @@ import { tryExecuteDirectCommand } from './chat-direct.js';
 import { recordUserMemoryFromText } from './memory.js';
 
 export const HISTORY_LIMIT = 14;
+// The panel shows the newest bubbles only: a pet that chats all day keeps a list of this length.
+export const SHOWN_LIMIT = 60;
 const FOCUS_DELAY_MS = 40;
 const THINKING_TEXT = '正在想……';
 const ONLY_TAGS_TEXT = '搞定啦！';
@@ -61,6 +63,7 @@ export function appendChatBubble(app, role, text, extraClass) {
   bubble.className = `chat-msg ${role}${extraClass ? ` ${extraClass}` : ''}`;
   bubble.textContent = text;
   list.appendChild(bubble);
+  while (list.children.length > SHOWN_LIMIT) list.children[0].remove();
   list.scrollTop = list.scrollHeight;
   return bubble;
 }
