@@ -44,7 +44,8 @@ const SETTLED_MINUTE = 15;
 function stat(pid) {
   try {
     const text = readFileSync(`/proc/${pid}/stat`, 'utf8');
-    return { ppid: Number(text.slice(text.lastIndexOf(')') + 2).split(' ')[1]) };
+    const f = text.slice(text.lastIndexOf(')') + 2).split(' ');
+    return { ppid: Number(f[1]), ticks: Number(f[11]) + Number(f[12]) };
   } catch {
     return null;
   }
@@ -74,15 +75,25 @@ const privateDirtyMiB = (pid) => {
   }
 };
 // The host's processes by role: WebKit names its web and network processes (comm keeps 15 chars).
+// `webTicks`: the web process's processor time so far, in clock ticks.
 function memoryByRole(hostPid) {
-  const out = { host: 0, web: 0, network: 0 };
+  const out = { host: 0, web: 0, network: 0, webTicks: 0 };
   for (const pid of tree(hostPid)) {
     const name = pid === hostPid ? 'host' : comm(pid);
     const role = name === 'host' ? 'host' : /WebProc/.test(name) ? 'web' : /Network/.test(name) ? 'network' : null;
     if (role) out[role] += privateDirtyMiB(pid);
+    if (role === 'web') out.webTicks += stat(pid)?.ticks ?? 0;
   }
   return out;
 }
+const TICKS_PER_SECOND = 100;
+const column = (value, width, digits = 1) =>
+  (value === undefined || value === null
+    ? '-'
+    : typeof value === 'number'
+      ? value.toFixed(digits)
+      : String(value)
+  ).padStart(width);
 
 // Least-squares slope of ys over xs.
 function slope(xs, ys) {
@@ -191,15 +202,18 @@ try {
   console.log(
     `${DAY ? `scripted day at ${SPEED}× clock` : 'left alone'}, ${MINUTES} min; private dirty MiB (lows per ${EVERY} min); page counts at the line`,
   );
-  console.log('minute   web  host  network   elements timers listeners  js-heap');
+  console.log('minute    web   host network  web-cpu%  elements timers listeners js-heap');
   const lows = []; // [minute, web low]
-  let windowLow = { web: Infinity, host: Infinity, network: Infinity };
+  const roles = ['web', 'host', 'network'];
+  let windowLow = Object.fromEntries(roles.map((k) => [k, Infinity]));
   let nextLine = EVERY;
+  let lastTicks = memoryByRole(host.child.pid).webTicks;
+  let lastLineAt = performance.now();
   while (minute() < MINUTES) {
     await sleep(SAMPLE_MS);
     if (host.child.exitCode !== null || host.child.signalCode !== null) throw new Error('the host exited');
     const m = memoryByRole(host.child.pid);
-    for (const k of Object.keys(windowLow)) windowLow[k] = Math.min(windowLow[k], m[k]);
+    for (const k of roles) windowLow[k] = Math.min(windowLow[k], m[k]);
     if (minute() >= nextLine) {
       let counts = {};
       try {
@@ -208,17 +222,24 @@ try {
         // a busy page: the line shows memory only
       }
       const at = Math.round(minute());
+      const cpu = (100 * (m.webTicks - lastTicks)) / TICKS_PER_SECOND / ((performance.now() - lastLineAt) / 1000);
+      lastTicks = m.webTicks;
+      lastLineAt = performance.now();
       lows.push([at, windowLow.web]);
       console.log(
-        `${String(at).padStart(6)} ${windowLow.web.toFixed(1).padStart(5)} ${windowLow.host.toFixed(1).padStart(5)} ${windowLow.network
-          .toFixed(1)
-          .padStart(
-            8,
-          )}   ${String(counts.elements ?? '-').padStart(8)} ${String(counts.timers ?? '-').padStart(6)} ${String(
-          counts.listeners ?? '-',
-        ).padStart(9)}  ${counts.jsHeapMiB === undefined ? '      -' : counts.jsHeapMiB.toFixed(1).padStart(7)}`,
+        [
+          column(at, 6, 0),
+          column(windowLow.web, 6),
+          column(windowLow.host, 6),
+          column(windowLow.network, 7),
+          column(cpu, 9),
+          column(counts.elements, 9, 0),
+          column(counts.timers, 6, 0),
+          column(counts.listeners, 9, 0),
+          column(counts.jsHeapMiB, 7),
+        ].join(' '),
       );
-      windowLow = { web: Infinity, host: Infinity, network: Infinity };
+      windowLow = Object.fromEntries(roles.map((k) => [k, Infinity]));
       nextLine += EVERY;
     }
   }
