@@ -13,8 +13,10 @@
 // Measured: processor time of the host's process tree + the X server + the compositor over the
 // sample, and the proportional set size (PSS) of the host's process tree at the end. Subjects are
 // interleaved over the rounds; the figures are medians and ratios to the reference.
+import { spawn } from 'node:child_process';
 import { readFileSync, readdirSync } from 'node:fs';
-import { KEEP_PET_SCRIPT, startDesktop, startHost, sleep, waitFor } from '../tests/e2e/desktop/harness.mjs';
+import { join } from 'node:path';
+import { KEEP_PET_SCRIPT, hostBinary, startDesktop, startHost, sleep, waitFor } from '../tests/e2e/desktop/harness.mjs';
 import { getTodayStr } from '../web/assistant/dates.js';
 
 const option = (name) => {
@@ -93,6 +95,8 @@ const FULL_CANVAS = `pet.fitCanvas = false; pet.canvasPlace = null;
   pet.canvas.style.width = ''; pet.canvas.style.height = ''; pet.canvas.style.transform = '';`;
 
 const subjects = [
+  { name: 'native floor', native: true },
+  { name: 'native floor (follow window)', native: true, follows: true },
   ...Object.keys(REFERENCES).map((name) => ({ name, reference: REFERENCES[name] })),
   ...Object.keys(STATES).flatMap((state) => [
     { name: state, state },
@@ -135,34 +139,59 @@ const pss = (pid) => {
   }
 };
 
+/** Brings the host's page to the subject's state. */
+async function settle(host, subject) {
+  await host.addStartScript(subject.state ? KEEP_PET_SCRIPT : subject.reference);
+  await host.evaluate(`
+    localStorage.setItem('tafu_pet_state_v3', JSON.stringify({ hasUnboxed: true, fortuneLastDate: '${getTodayStr()}', patrolMode: 'stay', autoChat: false }));
+    location.reload();`);
+  await sleep(500);
+  if (subject.state) {
+    await waitFor(
+      () =>
+        host.evaluate(
+          `return !!window.__pet && !window.__pet.isAirborne && window.__pet.y > ${SCREEN_HEIGHT - 200}`,
+          2000,
+        ),
+      'the pet to land',
+      30000,
+    );
+    await host.evaluate(`const pet = window.__pet; ${STATES[subject.state]} ${subject.full ? FULL_CANVAS : ''}`);
+    await sleep(7000); // the greeting ends
+  } else {
+    await waitFor(() => host.evaluate('return !!window.__ready', 2000), 'the reference page', 30000);
+    await sleep(3000);
+  }
+}
+
+/** The native floor on `desktop`: resolves once its window is mapped; ends when its stdin closes. */
+async function startNative(desktop, follows) {
+  const binary = join(hostBinary(), '..', '..', 'bench', 'tafu-native-overlay');
+  const child = spawn(binary, follows ? ['--follow'] : [], { env: desktop.env, stdio: ['pipe', 'pipe', 'ignore'] });
+  let out = '';
+  child.stdout.on('data', (d) => (out += d));
+  await waitFor(() => out.includes('ready'), 'the native overlay', 15000);
+  return {
+    child,
+    async stop() {
+      child.stdin.end();
+      await new Promise((r) => (child.exitCode !== null ? r() : child.on('exit', r)));
+    },
+  };
+}
+
 async function measure(subject) {
   const desktop = await startDesktop({ width: SCREEN_WIDTH, height: SCREEN_HEIGHT, serverEnv: X_SERVER_ENV });
   // The pointer rests in a corner: the pet drops through the centre of the screen, where Xvfb
   // puts it, and would stay hovered (at full frame rate) under a pointer that never moves.
   await desktop.x('xdotool', 'mousemove', '3', '3');
   const env = subject.follows ? { ...hostEnv, TAFU_TEST_WINDOW_FOLLOWS: '1' } : hostEnv;
-  const host = await startHost(desktop, { env });
+  const host = subject.native ? await startNative(desktop, subject.follows) : await startHost(desktop, { env });
   try {
-    await host.addStartScript(subject.state ? KEEP_PET_SCRIPT : subject.reference);
-    await host.evaluate(`
-      localStorage.setItem('tafu_pet_state_v3', JSON.stringify({ hasUnboxed: true, fortuneLastDate: '${getTodayStr()}', patrolMode: 'stay', autoChat: false }));
-      location.reload();`);
-    await sleep(500);
-    if (subject.state) {
-      await waitFor(
-        () =>
-          host.evaluate(
-            `return !!window.__pet && !window.__pet.isAirborne && window.__pet.y > ${SCREEN_HEIGHT - 200}`,
-            2000,
-          ),
-        'the pet to land',
-        30000,
-      );
-      await host.evaluate(`const pet = window.__pet; ${STATES[subject.state]} ${subject.full ? FULL_CANVAS : ''}`);
-      await sleep(7000); // the greeting ends
-    } else {
-      await waitFor(() => host.evaluate('return !!window.__ready', 2000), 'the reference page', 30000);
+    if (subject.native) {
       await sleep(3000);
+    } else {
+      await settle(host, subject);
     }
     // The X server and the compositor are this process's children on this desktop.
     const desktopPids = children(process.pid).filter((pid) => ['Xvfb', 'xcompmgr'].includes(comm(pid)));
@@ -202,7 +231,7 @@ for (let round = 0; round < ROUNDS; round++) {
   for (const subject of order) {
     const r = await measure(subject);
     if (!r) {
-      console.error(`round ${round + 1}: ${subject.name.padEnd(22)} left out: a process ended during the sample`);
+      console.error(`round ${round + 1}: ${subject.name.padEnd(30)} left out: a process ended during the sample`);
       continue;
     }
     results[subject.name].push(r);
@@ -215,25 +244,25 @@ for (let round = 0; round < ROUNDS; round++) {
       .map(([k, v]) => `${k} ${v.toFixed(0)}`)
       .join(', ');
     console.error(
-      `round ${round + 1}: ${subject.name.padEnd(22)} ${r.cpu.toFixed(1)} % cpu (${parts})  ${r.pssMiB.toFixed(0)} MiB (${memoryParts})`,
+      `round ${round + 1}: ${subject.name.padEnd(30)} ${r.cpu.toFixed(1)} % cpu (${parts})  ${r.pssMiB.toFixed(0)} MiB (${memoryParts})`,
     );
   }
 }
 
-const ref = {
-  cpu: median(results.reference.map((r) => r.cpu)),
-  pss: median(results.reference.map((r) => r.pssMiB)),
-};
+const medianOf = (name, key) => (results[name]?.length ? median(results[name].map((r) => r[key])) : NaN);
+const ref = { cpu: medianOf('reference', 'cpu'), pss: medianOf('reference', 'pssMiB') };
+// Each subject beside the native floor on its own kind of window.
+const floorOf = (s) => medianOf(s.follows ? 'native floor (follow window)' : 'native floor', 'cpu');
 console.log(`${ROUNDS} rounds of ${SECONDS} s; processor: host tree + X server + compositor; PSS: host tree`);
 console.log(
-  `${'subject'.padEnd(24)} ${'cpu %'.padStart(7)} ${'× ref'.padStart(7)} ${'PSS MiB'.padStart(9)} ${'× ref'.padStart(7)}`,
+  `${'subject'.padEnd(30)} ${'cpu %'.padStart(7)} ${'× native'.padStart(9)} ${'× ref'.padStart(7)} ${'PSS MiB'.padStart(9)} ${'× ref'.padStart(7)}`,
 );
 for (const s of subjects) {
-  const cpu = median(results[s.name].map((r) => r.cpu));
-  const mem = median(results[s.name].map((r) => r.pssMiB));
+  const cpu = medianOf(s.name, 'cpu');
+  const mem = medianOf(s.name, 'pssMiB');
   console.log(
-    `${s.name.padEnd(24)} ${cpu.toFixed(1).padStart(7)} ${(cpu / ref.cpu).toFixed(2).padStart(7)} ${mem
-      .toFixed(0)
-      .padStart(9)} ${(mem / ref.pss).toFixed(2).padStart(7)}`,
+    `${s.name.padEnd(30)} ${cpu.toFixed(1).padStart(7)} ${(cpu / floorOf(s)).toFixed(1).padStart(9)} ${(cpu / ref.cpu)
+      .toFixed(2)
+      .padStart(7)} ${mem.toFixed(0).padStart(9)} ${(mem / ref.pss).toFixed(2).padStart(7)}`,
   );
 }
