@@ -1,18 +1,25 @@
-// What the overlay costs at rest, against a bare reference overlay in the same run.
+// What the overlay costs at rest, against the platform's floor and a bare reference overlay in the
+// same run.
 //   node bench/overlay-cost.mjs [--rounds 3] [--seconds 20] [--host-env NAME=VALUE ...] [--only calm,reference]
 //                               [--screen 1280x800]
 // (run inside tests/e2e/desktop/run-session.sh for a keyring)
-// Each subject gets a fresh virtual desktop (Xvfb + openbox + xcompmgr) and the real test host. The
+// Each subject gets a fresh virtual desktop (Xvfb + openbox + xcompmgr). The floor ("native floor")
+// is a program with no web view (bench/native_overlay.cpp): the pet's window setup, a pet-sized shape
+// drawn with cairo 30 times a second and only its box redrawn. The others run the real test host. The
 // reference is the same host and window with a page of one full-window canvas that clears and draws
 // a small shape 30 times a second; "tiny canvas" draws the same 30 times a second into a 12 px
 // canvas placed by a transform, the least a page that draws at all pays. The pet runs calm
 // (standing, no spontaneous poses), asleep, and walking, its web view covering only the pet; each also
 // with the canvas and the web view covering the whole window ("full canvas", the former renderer) for
 // comparison, and with the window itself following what the page shows ("follow window", as under
-// XWayland) instead of covering the work area. --screen sets the desktop's size.
+// XWayland) instead of covering the work area; the pet is measured once the sound its greeting opened
+// has closed, as it is at rest all day. TAFU_TEST_FRAME_PATH=gpu in --host-env measures the GPU frame
+// path (on this machine, on the software rasterizer). --screen sets the desktop's size.
 // Measured: processor time of the host's process tree + the X server + the compositor over the
 // sample, and the proportional set size (PSS) of the host's process tree at the end. Subjects are
-// interleaved over the rounds; the figures are medians and ratios to the reference.
+// interleaved over the rounds; the figures are medians, their multiples of the native floor on the
+// same kind of window, and ratios to the reference. For the pet also the page's own time per drawn
+// frame (its steps and drawing, "page ms") and the frames it drew a second.
 import { spawn } from 'node:child_process';
 import { readFileSync, readdirSync } from 'node:fs';
 import { join } from 'node:path';
@@ -158,6 +165,12 @@ async function settle(host, subject) {
     );
     await host.evaluate(`const pet = window.__pet; ${STATES[subject.state]} ${subject.full ? FULL_CANVAS : ''}`);
     await sleep(7000); // the greeting ends
+    // The sound the greeting opened stays on a while, playing silence; at rest all day it is closed.
+    await waitFor(
+      () => host.evaluate('const s = window.__pet.sound; return !s || !s.ctx', 2000),
+      'the sound to close',
+      45000,
+    );
   } else {
     await waitFor(() => host.evaluate('return !!window.__ready', 2000), 'the reference page', 30000);
     await sleep(3000);
@@ -193,6 +206,13 @@ async function measure(subject) {
     } else {
       await settle(host, subject);
     }
+    // The page's own cost of each drawn frame: the pet's steps and its drawing.
+    if (subject.state)
+      await host.evaluate(`const pet = window.__pet; const cost = (window.__frameCost = { ms: 0, frames: 0 });
+        const { update, render } = pet;
+        pet.update = function (dt) { const t = performance.now(); update.call(this, dt); cost.ms += performance.now() - t; };
+        pet.render = function () { const t = performance.now(); render.call(this); cost.ms += performance.now() - t; cost.frames++; };
+        return null;`);
     // The X server and the compositor are this process's children on this desktop.
     const desktopPids = children(process.pid).filter((pid) => ['Xvfb', 'xcompmgr'].includes(comm(pid)));
     const before = [...tree(host.child.pid), ...desktopPids];
@@ -200,6 +220,7 @@ async function measure(subject) {
     const w0 = performance.now();
     await sleep(SECONDS * 1000);
     const after = before.map((pid) => stat(pid));
+    const frameCost = subject.state ? await host.evaluate('return window.__frameCost') : null;
     // A process that ended meanwhile (the page's process crashing) leaves a sample that means nothing.
     if (after.some((s) => !s)) return null;
     const t1 = after.map((s) => s.ticks);
@@ -217,7 +238,8 @@ async function measure(subject) {
     }
     const memory = Object.values(memoryParts).reduce((a, v) => a + v, 0);
     const cpu = Object.values(parts).reduce((a, v) => a + v, 0);
-    return { cpu, parts, pssMiB: memory, memoryParts };
+    const page = frameCost?.frames ? { pageMs: frameCost.ms / frameCost.frames, fps: frameCost.frames / wall } : {};
+    return { cpu, parts, pssMiB: memory, memoryParts, ...page };
   } finally {
     await host.stop();
     await desktop.stop();
@@ -243,8 +265,9 @@ for (let round = 0; round < ROUNDS; round++) {
       .filter(([, v]) => v >= 1)
       .map(([k, v]) => `${k} ${v.toFixed(0)}`)
       .join(', ');
+    const page = r.pageMs === undefined ? '' : `  page ${r.pageMs.toFixed(2)} ms/frame at ${r.fps.toFixed(0)} fps`;
     console.error(
-      `round ${round + 1}: ${subject.name.padEnd(30)} ${r.cpu.toFixed(1)} % cpu (${parts})  ${r.pssMiB.toFixed(0)} MiB (${memoryParts})`,
+      `round ${round + 1}: ${subject.name.padEnd(30)} ${r.cpu.toFixed(1)} % cpu (${parts})  ${r.pssMiB.toFixed(0)} MiB (${memoryParts})${page}`,
     );
   }
 }
@@ -255,14 +278,17 @@ const ref = { cpu: medianOf('reference', 'cpu'), pss: medianOf('reference', 'pss
 const floorOf = (s) => medianOf(s.follows ? 'native floor (follow window)' : 'native floor', 'cpu');
 console.log(`${ROUNDS} rounds of ${SECONDS} s; processor: host tree + X server + compositor; PSS: host tree`);
 console.log(
-  `${'subject'.padEnd(30)} ${'cpu %'.padStart(7)} ${'× native'.padStart(9)} ${'× ref'.padStart(7)} ${'PSS MiB'.padStart(9)} ${'× ref'.padStart(7)}`,
+  `${'subject'.padEnd(30)} ${'cpu %'.padStart(7)} ${'× native'.padStart(9)} ${'× ref'.padStart(7)} ${'PSS MiB'.padStart(9)} ${'× ref'.padStart(7)} ${'page ms'.padStart(8)} ${'fps'.padStart(4)}`,
 );
 for (const s of subjects) {
   const cpu = medianOf(s.name, 'cpu');
   const mem = medianOf(s.name, 'pssMiB');
+  const page = s.state
+    ? ` ${medianOf(s.name, 'pageMs').toFixed(2).padStart(8)} ${medianOf(s.name, 'fps').toFixed(0).padStart(4)}`
+    : '';
   console.log(
     `${s.name.padEnd(30)} ${cpu.toFixed(1).padStart(7)} ${(cpu / floorOf(s)).toFixed(1).padStart(9)} ${(cpu / ref.cpu)
       .toFixed(2)
-      .padStart(7)} ${mem.toFixed(0).padStart(9)} ${(mem / ref.pss).toFixed(2).padStart(7)}`,
+      .padStart(7)} ${mem.toFixed(0).padStart(9)} ${(mem / ref.pss).toFixed(2).padStart(7)}${page}`,
   );
 }

@@ -32,13 +32,15 @@ FramePath frame_path_for_this_machine() { return has_render_node() ? FramePath::
 
 void apply_frame_path(FramePath path, WebKitSettings* settings) {
   if (path == FramePath::kGpu) return;
-  // Layers painted by Skia on the processor cost no more than on the software rasterizer and hold
-  // about 20 MiB less (bench/overlay-cost.mjs).
-  set_for_page_processes("WEBKIT_SKIA_ENABLE_CPU_RENDERING", "1");
-  // The pet's canvas likewise: drawn on the rasterizer it was drawn, then read back, every frame.
+  // Without compositing the page's layers are painted straight into one picture, and only where
+  // something changed: no layer is composited on the software rasterizer and copied out each frame.
+  webkit_settings_set_hardware_acceleration_policy(settings, WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
+  // The pet's canvas likewise: drawn on the rasterizer it would be read back every frame.
   set_feature(settings, "CanvasUsesAcceleratedDrawing", false);
-  // What is left, compositing the layers, covers a pet-sized frame: the rasterizer's worker threads
-  // cost more to wake and join than they save.
+  // Whatever still asks for the GPU paints with Skia on the processor (as cheap, about 20 MiB less),
+  // and what is left to the rasterizer runs on one thread: for frames the size of a pet its worker
+  // threads cost more to wake and join than they save.
+  set_for_page_processes("WEBKIT_SKIA_ENABLE_CPU_RENDERING", "1");
   set_for_page_processes("LP_NUM_THREADS", "0");
 }
 

@@ -9,8 +9,9 @@ namespace tafu {
 enum class FramePath {
   // A GPU render node: WebKit's own choices, every layer and canvas drawn and composited by the GPU.
   kGpu,
-  // No GPU: "GPU" work would run on Mesa's software rasterizer and be copied out, so the processor
-  // draws what it can itself, and the compositing left to the rasterizer stays small and unthreaded.
+  // No GPU: "GPU" work would run on Mesa's software rasterizer and be copied out every frame, so the
+  // page is painted on the processor without compositing, only where it changed (whole_frames.h keeps
+  // those frames clean).
   kProcessor,
 };
 

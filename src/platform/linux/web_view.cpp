@@ -13,6 +13,7 @@
 #include "platform/linux/frame_path.h"
 #include "platform/linux/linux_platform.h"
 #include "platform/linux/program_prefix.h"
+#include "platform/linux/whole_frames.h"
 
 namespace tafu {
 
@@ -203,6 +204,7 @@ WebKitWebView* create_web_view(LinuxPlatform& platform) {
 
   GdkRGBA clear = {0, 0, 0, 0};
   webkit_web_view_set_background_color(view, &clear);
+  if (platform.frame_path() == FramePath::kProcessor) keep_frames_whole(view);
   g_signal_connect(view, "decide-policy", G_CALLBACK(decide_policy), nullptr);
   g_signal_connect(view, "permission-request", G_CALLBACK(permission_request), nullptr);
   g_signal_connect(view, "load-changed", G_CALLBACK(load_changed), &platform);

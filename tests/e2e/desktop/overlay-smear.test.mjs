@@ -184,10 +184,19 @@ for (const [name, env] of [
  * to its box. The pet holds still: its step is switched off, its clock and blink set, so that both
  * paths draw the same frame.
  */
-async function scenesOn(path) {
+async function scenesOn(path, pose) {
   const { desktop, host } = await petOn({ TAFU_TEST_WINDOW_FOLLOWS: '0', TAFU_TEST_FRAME_PATH: path });
-  await host.evaluate(`const pet = window.__pet;
-    pet.time = 0; pet.blinkTimer = 100; pet.update = () => {}; return null;`);
+  // The pet's plain fields (numbers, flags, arrays of them: where it stands, its springs, its
+  // tentacles) from the first run, so that the second draws the same frame.
+  const held = await host.evaluate(`const pet = window.__pet;
+    pet.update = () => {};
+    const pose = ${JSON.stringify(pose ?? null)};
+    if (pose) for (const [k, v] of Object.entries(pose)) pet[k] = v;
+    pet.time = 0; pet.blinkTimer = 100;
+    const plain = (v) => v === null || ['number', 'boolean', 'string'].includes(typeof v) ||
+      (Array.isArray(v) && v.every(plain)) ||
+      (typeof v === 'object' && Object.getPrototypeOf(v) === Object.prototype && Object.values(v).every(plain));
+    return Object.fromEntries(Object.entries(pet).filter(([, v]) => v !== pet.paintBox && v !== pet.canvasPlace && plain(v)));`);
   await sleep(1000);
   const box = await petBox(host);
   const scenes = {};
@@ -205,36 +214,38 @@ async function scenesOn(path) {
   await sleep(1000);
   scenes.panel = await screenRect(desktop, await openSettings(desktop, host));
   await keepShot(desktop, `${path}-panel`);
-  return scenes;
+  return { scenes, held };
 }
 
 /**
- * Of two crops of one scene, the share of pixels of `a` with no pixel of like colour within two pixels
- * in `b`: the pet breathes and looks about by a pixel or so between two runs, a flaw of drawing shows
- * over a wider stretch.
+ * Of two crops of one scene, the share of pixels of `a` whose colour lies outside the range of
+ * colours around the same place in `b` (two pixels each way): an edge that falls a fraction of a
+ * pixel elsewhere blends its two sides otherwise, a flaw of drawing shows a colour not there at all.
  */
 function differing(a, b) {
   assert.ok(Math.abs(a.w - b.w) <= 2 && Math.abs(a.h - b.h) <= 2, 'the scene has the same size on both paths');
   const [w, h] = [Math.min(a.w, b.w), Math.min(a.h, b.h)];
-  const near = (i, j) => [0, 1, 2].every((c) => Math.abs(a.data[i + c] - b.data[j + c]) <= 40);
   let count = 0;
   for (let y = 0; y < h; y++)
     for (let x = 0; x < w; x++) {
       const i = 3 * (y * a.w + x);
-      let found = false;
-      for (let dy = -2; dy <= 2 && !found; dy++)
-        for (let dx = -2; dx <= 2 && !found; dx++) {
-          const [u, v] = [x + dx, y + dy];
-          if (u >= 0 && v >= 0 && u < w && v < h) found = near(i, 3 * (v * b.w + u));
-        }
-      if (!found) count++;
+      const low = [255, 255, 255];
+      const high = [0, 0, 0];
+      for (let v = Math.max(0, y - 2); v <= Math.min(h - 1, y + 2); v++)
+        for (let u = Math.max(0, x - 2); u <= Math.min(w - 1, x + 2); u++)
+          for (let c = 0; c < 3; c++) {
+            const value = b.data[3 * (v * b.w + u) + c];
+            low[c] = Math.min(low[c], value);
+            high[c] = Math.max(high[c], value);
+          }
+      if ([0, 1, 2].some((c) => a.data[i + c] < low[c] - 12 || a.data[i + c] > high[c] + 12)) count++;
     }
   return count / (w * h);
 }
 
 test("the processor's frame path draws the pet, a bubble and a panel as the GPU path does", async () => {
-  const gpu = await scenesOn('gpu');
-  const processor = await scenesOn('processor');
+  const { scenes: gpu, held } = await scenesOn('gpu');
+  const { scenes: processor } = await scenesOn('processor', held);
   for (const scene of ['pet', 'bubble', 'panel']) {
     const share = Math.max(differing(gpu[scene], processor[scene]), differing(processor[scene], gpu[scene]));
     assert.ok(share < 0.01, `${scene}: ${(share * 100).toFixed(2)} % of its pixels differ`);
