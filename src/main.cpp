@@ -136,6 +136,7 @@ int main(int argc, char** argv) {
 
 #ifdef TAFU_TEST_CONTROL
   if (auto follows = tafu::test_window_follows()) platform.set_window_follows(*follows);
+  if (auto path = tafu::test_frame_path()) platform.set_frame_path(*path);
 #endif
   tafu::DesktopSecretStore secrets;
 #ifdef TAFU_TEST_CONTROL

@@ -11,6 +11,7 @@
 
 #include "bridge/page_replies.h"
 #include "page_restarts.h"
+#include "platform/linux/frame_path.h"
 #include "platform/linux/layer_surface.h"
 #include "platform/linux/page_origin.h"
 #include "platform/linux/paint_area.h"
@@ -33,6 +34,9 @@ class LinuxPlatform : public Platform {
   // Before create_window: whether an X11 window follows the pet (the default under XWayland) or covers
   // the whole work area with an input shape (the default on X11, whose servers route the pointer by it).
   void set_window_follows(bool follows) { window_follows_ = follows; }
+  // How the web view makes its frames; set before create_window.
+  void set_frame_path(FramePath path) { frame_path_ = path; }
+  FramePath frame_path() const { return frame_path_; }
   // Creates the overlay window and its web view and starts loading the start page; the window shows
   // once show_window is called. Returns an error description when the window cannot be made.
   // `on_command` receives every bridge message from the page's own main frame.
@@ -87,6 +91,7 @@ class LinuxPlatform : public Platform {
   bool wayland_session_ = false;
   bool layer_shell_ = false;     // a native Wayland layer surface rather than an X11 window
   bool window_follows_ = false;  // an X11 window covers only what the page shows
+  FramePath frame_path_ = frame_path_for_this_machine();
   std::unique_ptr<LayerSurface> layer_surface_;
   // The work area the page lays out in, logical pixels, once placed.
   std::optional<Rect> work_area_;
