@@ -38,7 +38,7 @@ constexpr const char* kUsage =
     "                   toggle, open-settings, quit, ...（菜单项见手册 / see the manual）\n";
 
 // The desktop entry's actions start the program with a tray item's id, which a running pet carries
-// out (a start with "quit" and no pet running ends at once).
+// out; without one the pet starts and does it (a start with "quit" and no pet running ends at once).
 bool is_tray_item(std::string_view id) {
   for (const tafu::TrayMenuItem& item : tafu::kTrayMenu)
     if (item.id && id == item.id) return true;
@@ -149,6 +149,12 @@ int main(int argc, char** argv) {
     if (tray_item.empty()) return tafu::show_pet(host.platform, host.state);
     tafu::handle_tray_item(host.platform, host.state, tray_item);
   });
+
+  // A first start made for a tray item (a menu-entry action) does it once the page listens; "toggle"
+  // would hide the pet it has just shown.
+  if (!line.tray_item.empty() && line.tray_item != "toggle")
+    platform.after_first_load(
+        [&host, item = line.tray_item] { tafu::handle_tray_item(host.platform, host.state, item); });
 
   auto created = platform.create_window([&host](const std::string& message, std::function<void(std::string)> reply) {
     tafu::answer_page(host, message, std::move(reply));

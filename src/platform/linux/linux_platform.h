@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "bridge/page_replies.h"
@@ -70,9 +71,15 @@ class LinuxPlatform : public Platform {
   std::optional<Rect> primary_work_area() override;
   void evaluate_script(const std::string& script) override;
 
+  // `fn` runs once, on the UI thread, when the first page load has finished (its scripts have run).
+  void after_first_load(std::function<void()> fn) { after_first_load_ = std::move(fn); }
+
   // Called by the web view's signal handlers.
   void apply_input_shape();
   void set_page_ready(bool ready) { page_ready_ = ready; }
+  void page_load_finished() {
+    if (auto fn = std::exchange(after_first_load_, nullptr)) fn();
+  }
   PageRestarts& page_restarts() { return page_restarts_; }
   void handle_bridge_message(const std::string& json, WebKitScriptMessageReply* reply, JSCContext* context);
   // How many page messages wait for their answers (the tests check that none is left behind).
@@ -98,6 +105,7 @@ class LinuxPlatform : public Platform {
   std::shared_ptr<SharedOrigin> page_origin_ = std::make_shared<SharedOrigin>();
   void work_area_changed();
   bool page_ready_ = false;
+  std::function<void()> after_first_load_;
   PageRestarts page_restarts_;
   int exit_status_ = 0;
   bool running_ = false;

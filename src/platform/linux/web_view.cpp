@@ -104,6 +104,7 @@ void load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
   auto* platform = static_cast<LinuxPlatform*>(data);
   if (event == WEBKIT_LOAD_STARTED) platform->set_page_ready(false);
   if (event == WEBKIT_LOAD_COMMITTED) platform->set_page_ready(true);
+  if (event == WEBKIT_LOAD_FINISHED) platform->page_load_finished();
   // A new document lays out in the whole window: the former one's paint area is not its own.
   if (event == WEBKIT_LOAD_STARTED || event == WEBKIT_LOAD_COMMITTED) platform->set_paint_area(std::nullopt);
 }
