@@ -14,6 +14,7 @@
 #include "screens.h"
 #include "tray/tray_icon.h"
 #include "tray/tray_menu.h"
+#include "ui_thread.h"
 #include "watcher/desktop_watcher.h"
 
 namespace {
@@ -80,6 +81,9 @@ bool keeps_single_instance() {
 
 int main(int argc, char** argv) {
   if (auto status = answer_command_line(argc, argv)) return *status;
+#ifdef TAFU_TEST_CONTROL
+  tafu::check_ui_thread_always();  // a toolkit or web-view call off the UI thread stops the test host
+#endif
   // A later start shows the running pet and ends.
   tafu::DesktopSingleInstance instance;
   if (keeps_single_instance() && !instance.claim()) return 0;

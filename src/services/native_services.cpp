@@ -71,8 +71,9 @@ void GuardedPlatform::post_to_main(std::function<void()> fn) {
       [&] { shared_.platform->post_to_main([keep = shared_.shared_from_this(), fn = std::move(fn)] { fn(); }); });
 }
 
+// Called from a worker: the web view is reached on the UI thread only.
 void GuardedPlatform::evaluate_script(const std::string& script) {
-  shared_.complete([&] { shared_.platform->evaluate_script(script); });
+  post_to_main([target = shared_.platform, script] { target->evaluate_script(script); });
 }
 
 template <typename F>

@@ -216,6 +216,14 @@ export async function startHost(desktop, { env = {}, waitForPage = true, binary 
         child.stdin.write(JSON.stringify({ id, stall: what }) + '\n');
       });
     },
+    /** How many page messages the host holds waiting for their answers. */
+    waitingReplies() {
+      const id = nextId++;
+      return new Promise((resolve, reject) => {
+        pending.set(id, { resolve, reject });
+        child.stdin.write(JSON.stringify({ id, replies: 'waiting' }) + '\n');
+      });
+    },
     /** Adds `source` to run at the start of every later page load, before the page's scripts. */
     addStartScript(source) {
       const id = nextId++;
