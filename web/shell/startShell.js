@@ -122,6 +122,8 @@ export function startShell({ win, TafuPet, storage = null, random = Math.random 
   // The canvas covers only what the pet paints: the overlay repaints a small area, not the window.
   pet.fitCanvas = true;
   pet.viewport = app.viewport;
+  // The engine measured the view when it was made; its world is the work area.
+  pet.resize();
   app.pet = pet;
   applyStoredSettings(app);
 
