@@ -31,9 +31,9 @@ void return_soon(GTask* task) {
 }
 
 void return_when_cancelled(GTask* task) {
-  g_cancellable_connect(
-      g_task_get_cancellable(task), G_CALLBACK(+[](GCancellable*, gpointer t) { g_task_return_boolean(G_TASK(t), TRUE); }),
-      g_object_ref(task), g_object_unref);
+  g_cancellable_connect(g_task_get_cancellable(task),
+                        G_CALLBACK(+[](GCancellable*, gpointer t) { g_task_return_boolean(G_TASK(t), TRUE); }),
+                        g_object_ref(task), g_object_unref);
 }
 
 void never_return(GTask*) {}
