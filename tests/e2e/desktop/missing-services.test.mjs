@@ -4,55 +4,22 @@
 // with a tray host it says nothing about the tray.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { spawn } from 'node:child_process';
-import { mkdtemp, rm, writeFile } from 'node:fs/promises';
+import { mkdtemp, rm } from 'node:fs/promises';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { sleep, startDesktop, startHost, waitFor } from './harness.mjs';
 import { startTrayWatcher } from './tray-watcher.mjs';
+import { KEEP_LINES_SCRIPT, startBareBus } from './bare-bus.mjs';
 import { getTodayStr } from '../../../web/assistant/dates.js';
-
-// A session bus that can start no service: neither gnome-keyring nor anything else is activated.
-const BARE_BUS = `<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
- "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
-<busconfig>
-  <type>session</type>
-  <listen>unix:tmpdir=/tmp</listen>
-  <auth>EXTERNAL</auth>
-  <policy context="default">
-    <allow send_destination="*" eavesdrop="true"/>
-    <allow eavesdrop="true"/>
-    <allow own="*"/>
-  </policy>
-</busconfig>
-`;
-
-// Every line the pet says, kept in window.__said.
-const KEEP_LINES = `
-  window.__said = [];
-  new MutationObserver(() => {
-    const text = document.getElementById('speech-text')?.textContent;
-    if (text && window.__said.at(-1) !== text) window.__said.push(text);
-  }).observe(document, { subtree: true, childList: true, characterData: true });`;
 
 let work, desktop;
 const buses = [];
 const hosts = [];
 
-async function startBareBus() {
-  const daemon = spawn(
-    'dbus-daemon',
-    [`--config-file=${join(work, 'bare-bus.conf')}`, '--nofork', '--print-address=1'],
-    {
-      stdio: ['ignore', 'pipe', 'ignore'],
-    },
-  );
-  buses.push(daemon);
-  const address = await new Promise((resolve, reject) => {
-    daemon.stdout.once('data', (d) => resolve(String(d).trim()));
-    daemon.once('exit', () => reject(new Error('dbus-daemon exited')));
-  });
-  return { DBUS_SESSION_BUS_ADDRESS: address };
+async function startBus() {
+  const bus = await startBareBus(work);
+  buses.push(bus.daemon);
+  return bus.env;
 }
 
 async function startPet(busEnv, name) {
@@ -68,7 +35,7 @@ async function startPet(busEnv, name) {
     },
   });
   hosts.push(host);
-  await host.addStartScript(KEEP_LINES);
+  await host.addStartScript(KEEP_LINES_SCRIPT);
   await host.evaluate(`
     localStorage.setItem('tafu_pet_state_v3', JSON.stringify({ hasUnboxed: true, fortuneLastDate: '${getTodayStr()}', patrolMode: 'stay', autoChat: false }));
     location.reload();`);
@@ -80,7 +47,6 @@ const said = (host) => host.evaluate('return window.__said');
 
 before(async () => {
   work = await mkdtemp(join(tmpdir(), 'tafu-missing-'));
-  await writeFile(join(work, 'bare-bus.conf'), BARE_BUS);
   desktop = await startDesktop();
 });
 
@@ -93,8 +59,8 @@ after(async () => {
 });
 
 test('without a tray host the pet says where its menu is; with one it says nothing of it', async () => {
-  const bare = await startPet(await startBareBus(), 'no-tray');
-  const withTrayBus = await startBareBus();
+  const bare = await startPet(await startBus(), 'no-tray');
+  const withTrayBus = await startBus();
   const watcher = await startTrayWatcher({ env: withTrayBus });
   try {
     const seen = await startPet(withTrayBus, 'tray');
@@ -119,7 +85,7 @@ test('without a tray host the pet says where its menu is; with one it says nothi
 });
 
 test('a key saved without a Secret Service is said not to be kept, and works for this run', async () => {
-  const host = await startPet(await startBareBus(), 'no-keyring');
+  const host = await startPet(await startBus(), 'no-keyring');
   assert.equal((await host.invoke('read_secret', { name: 'aiApiKey' })).ok, false, 'no Secret Service answers');
   await host.evaluate(`
     document.querySelector('#ai-provider-chips [data-provider="zhipu"]').click();

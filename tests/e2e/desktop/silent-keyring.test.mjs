@@ -5,13 +5,14 @@
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { spawn, execFile } from 'node:child_process';
-import { mkdir, mkdtemp, rm, writeFile } from 'node:fs/promises';
+import { mkdir, mkdtemp, rm } from 'node:fs/promises';
 import { tmpdir } from 'node:os';
 import { dirname, join } from 'node:path';
 import { createInterface } from 'node:readline';
 import { fileURLToPath } from 'node:url';
 import { promisify } from 'node:util';
 import { startDesktop, startHost, waitFor } from './harness.mjs';
+import { KEEP_LINES_SCRIPT, startBareBus } from './bare-bus.mjs';
 import { getTodayStr } from '../../../web/assistant/dates.js';
 
 const DEADLINE_MS = 2500;
@@ -20,29 +21,6 @@ const SLACK_MS = 10000;
 const KEYRING_PASSWORD = 'tafu-test-keyring';
 const silentService = join(dirname(fileURLToPath(import.meta.url)), 'silent-keyring.py');
 const run = promisify(execFile);
-
-// A session bus that starts no service: the one owner of the secrets' name is the one the test runs.
-const BARE_BUS = `<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
- "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
-<busconfig>
-  <type>session</type>
-  <listen>unix:tmpdir=/tmp</listen>
-  <auth>EXTERNAL</auth>
-  <policy context="default">
-    <allow send_destination="*" eavesdrop="true"/>
-    <allow eavesdrop="true"/>
-    <allow own="*"/>
-  </policy>
-</busconfig>
-`;
-
-// Every line the pet says, kept in window.__said.
-const KEEP_LINES = `
-  window.__said = [];
-  new MutationObserver(() => {
-    const text = document.getElementById('speech-text')?.textContent;
-    if (text && window.__said.at(-1) !== text) window.__said.push(text);
-  }).observe(document, { subtree: true, childList: true, characterData: true });`;
 
 let work, desktop, busEnv, keyringEnv;
 const children = [];
@@ -60,17 +38,10 @@ async function stopChild(child) {
   await exited;
 }
 
-async function startBareBus() {
-  const daemon = track(
-    spawn('dbus-daemon', [`--config-file=${join(work, 'bare-bus.conf')}`, '--nofork', '--print-address=1'], {
-      stdio: ['ignore', 'pipe', 'ignore'],
-    }),
-  );
-  const address = await new Promise((resolve, reject) => {
-    daemon.stdout.once('data', (d) => resolve(String(d).trim()));
-    daemon.once('exit', () => reject(new Error('dbus-daemon exited')));
-  });
-  return { DBUS_SESSION_BUS_ADDRESS: address };
+async function startBus() {
+  const bus = await startBareBus(work);
+  track(bus.daemon);
+  return bus.env;
 }
 
 /** The silent Secret Service on the test bus; `calls()` answers the members sent to it so far. */
@@ -114,7 +85,6 @@ function invokeWithin(host, command, args, ms) {
 
 before(async () => {
   work = await mkdtemp(join(tmpdir(), 'tafu-silent-'));
-  await writeFile(join(work, 'bare-bus.conf'), BARE_BUS);
   const keyringHome = join(work, 'keyring');
   await mkdir(join(keyringHome, 'runtime'), { recursive: true, mode: 0o700 });
   keyringEnv = {
@@ -122,7 +92,7 @@ before(async () => {
     XDG_DATA_HOME: join(keyringHome, 'data'),
     XDG_RUNTIME_DIR: join(keyringHome, 'runtime'),
   };
-  busEnv = await startBareBus();
+  busEnv = await startBus();
   desktop = await startDesktop();
 });
 
@@ -158,7 +128,7 @@ test('a keyring that never answers fails each secret call at the deadline, said,
     },
   });
   hosts.push(host);
-  await host.addStartScript(KEEP_LINES);
+  await host.addStartScript(KEEP_LINES_SCRIPT);
   await host.evaluate(`
     localStorage.setItem('tafu_pet_state_v3', JSON.stringify({ hasUnboxed: true, fortuneLastDate: '${getTodayStr()}', patrolMode: 'stay', autoChat: false }));
     location.reload();`);
