@@ -1,10 +1,7 @@
 #include "child_environment.h"
 
 #include <algorithm>
-#include <cstdlib>
 #include <string_view>
-
-extern char** environ;
 
 namespace tafu {
 
@@ -17,20 +14,15 @@ std::vector<std::string>& names_set() {
 
 }  // namespace
 
-void set_for_page_processes(const char* name, const char* value) {
-  if (std::getenv(name)) return;
-  setenv(name, value, 0);
-  names_set().emplace_back(name);
-}
+void note_page_process_setting(const char* name) { names_set().emplace_back(name); }
 
 const std::vector<std::string>& page_process_settings() { return names_set(); }
 
-std::vector<std::string> environment_for_programs() {
+std::vector<std::string> without_page_settings(const std::vector<std::string>& entries) {
   std::vector<std::string> out;
-  for (char** entry = environ; *entry; ++entry) {
-    std::string_view text(*entry);
-    std::string_view name = text.substr(0, text.find('='));
-    if (std::find(names_set().begin(), names_set().end(), name) == names_set().end()) out.emplace_back(text);
+  for (const std::string& entry : entries) {
+    std::string_view name = std::string_view(entry).substr(0, entry.find('='));
+    if (std::find(names_set().begin(), names_set().end(), name) == names_set().end()) out.push_back(entry);
   }
   return out;
 }

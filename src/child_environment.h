@@ -1,21 +1,20 @@
 #pragma once
 // The web view's own processes inherit the host's environment, which is the only way to hand them
 // a setting. Programs the host starts for the user (the browser, the update installer) get the
-// environment the host itself was given, without those settings.
+// environment the host itself was given, without those settings. The backend's OS layer sets and
+// reads the environment (platform/posix/program_environment.h); this keeps which names are the page's.
 #include <string>
 #include <vector>
 
 namespace tafu {
 
-// Sets `name` to `value` for the web view's processes, unless the environment already names it (a
-// choice made there stands, and reaches every program). Call on the UI thread before the web view
-// and the service workers start.
-void set_for_page_processes(const char* name, const char* value);
+// Notes `name` as a setting made for the web view's processes alone.
+void note_page_process_setting(const char* name);
 
-// The names set by set_for_page_processes.
+// The names noted by note_page_process_setting.
 const std::vector<std::string>& page_process_settings();
 
-// The host's environment as NAME=VALUE entries, without those settings.
-std::vector<std::string> environment_for_programs();
+// `entries` (NAME=VALUE) without the page's settings.
+std::vector<std::string> without_page_settings(const std::vector<std::string>& entries);
 
 }  // namespace tafu

@@ -50,17 +50,6 @@ struct CommandLine {
   std::string tray_item;           // --action's item; empty: none
 };
 
-// GTK's own options (--display, --gtk-debug, --g-fatal-warnings, ...) are left for GTK to take.
-bool is_toolkit_option(std::string_view arg) {
-  return arg.starts_with("--g") || arg.starts_with("--display") || arg.starts_with("--class") ||
-         arg.starts_with("--name");
-}
-
-// All of them but --g-fatal-warnings take a value, given after '=' or as the next argument.
-bool takes_next_argument(std::string_view arg) {
-  return arg != "--g-fatal-warnings" && arg.find('=') == std::string_view::npos;
-}
-
 // Options answered without starting the desktop (an exit status), or the pet to start, with a tray item.
 CommandLine answer_command_line(int argc, char** argv) {
   CommandLine line;
@@ -85,8 +74,9 @@ CommandLine answer_command_line(int argc, char** argv) {
       line.tray_item = item;
       continue;
     }
-    if (is_toolkit_option(arg)) {
-      if (takes_next_argument(arg)) ++i;
+    // The desktop toolkit's own options are left for it to take.
+    if (int span = tafu::toolkit_option_span(arg)) {
+      i += span - 1;
       continue;
     }
     std::fprintf(stderr, "%s: 无法识别的参数 unknown option '%s'\n", tafu::kPackageName, argv[i]);

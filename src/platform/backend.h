@@ -8,6 +8,7 @@
 //   create_tray_icon(on_item)  (declared in tray/tray_icon.h)
 //   desktop_probes(platform)   the watcher's probes, once the window is shown
 //   start_test_control(platform)  linked into the test host only
+//   toolkit_option_span(arg)   the arguments the desktop toolkit takes from the command line
 #if defined(__linux__)
 #include "platform/linux/backend.h"
 #else

@@ -55,7 +55,8 @@ class Platform {
   virtual void set_keyboard_wanted(bool wanted) = 0;
   virtual void show_window() = 0;
   virtual void hide_window() = 0;
-  // The desktop session the window lives in: "wayland" (natively or through XWayland) or "x11".
+  // The kind of desktop session the window lives in, named by the backend (the Linux one: "wayland",
+  // natively or through XWayland, or "x11"); the page shows it and tells sessions apart by it.
   virtual std::string desktop_session() = 0;
   // How the overlay meets this desktop, named by the backend ("x11", "xwayland", "layer-shell"), so
   // the page can say what cannot work on it.

@@ -1,7 +1,8 @@
 #pragma once
-// The entry that starts the pet with the desktop: one file, <desktop-file id>.desktop, in the user's
-// XDG autostart folder. Answers are the page's records {enabled, error}: `enabled` is what the folder
-// holds after the call, `error` a Chinese line when a call could not do what was asked.
+// The entry that starts the pet with the desktop, named by the desktop-file id, where the desktop
+// keeps such entries (on Unix the XDG autostart folder: platform/posix/xdg_autostart.h). Answers are
+// the page's records {enabled, error}: `enabled` is what the desktop holds after the call, `error` a
+// Chinese line when a call could not do what was asked.
 #include <string>
 
 #include "json.h"
@@ -9,25 +10,20 @@
 namespace tafu {
 
 struct AutostartPlace {
-  std::string folder;      // the autostart folder; empty when the home folder is unknown
+  std::string folder;      // where the entries are kept; empty when the home folder is unknown
   std::string executable;  // the program the entry starts
 };
 
-// $XDG_CONFIG_HOME/autostart, or $HOME/.config/autostart when that is unset or not absolute.
-// Empty when neither is usable.
-std::string autostart_folder(const char* xdg_config_home, const char* home);
-
-// The `Exec` value that starts `path` with no arguments, quoted and escaped by the desktop entry rules.
-std::string desktop_exec_value(const std::string& path);
-
-// The whole entry file for `executable`.
-std::string autostart_entry_text(const std::string& executable);
-
-// Whether the folder holds our entry, not marked hidden.
+// Whether the desktop holds our entry, not marked hidden.
 Json read_autostart(const AutostartPlace& place);
 
-// Writes the entry (atomically: a temporary file renamed over it) or removes it. Other entries of the
-// folder are never touched.
+// Writes the entry (atomically: nothing half-written is ever taken for it) or removes it. Other
+// entries are never touched.
 Json write_autostart(const AutostartPlace& place, bool enabled);
+
+// The entry's own work, done by the backend's OS layer. Each answers 0 or the system's error number.
+bool autostart_entry_present(const AutostartPlace& place);
+int remove_autostart_entry(const AutostartPlace& place);
+int store_autostart_entry(const AutostartPlace& place);
 
 }  // namespace tafu

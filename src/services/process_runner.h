@@ -1,6 +1,6 @@
 #pragma once
-// The one place that starts child processes. Values reach a child only as JSON on its standard
-// input, never through its command line.
+// The one place that starts child processes (each backend has its runner). Values reach a child only as JSON on its
+// standard input, never through its command line.
 #include <optional>
 #include <string>
 #include <vector>
@@ -20,14 +20,6 @@ class ProcessRunner {
   virtual Result<int> run_for_status(const std::vector<std::string>& argv, const std::optional<Json>& input) = 0;
   // Starts the child in a session of its own and returns without waiting; it outlives the host.
   virtual VoidResult start_detached(const std::vector<std::string>& argv) = 0;
-};
-
-// POSIX processes (posix_spawn), argv[0] looked up in PATH when it has no slash.
-class PosixProcessRunner : public ProcessRunner {
- public:
-  Result<std::string> run_captured(const std::vector<std::string>& argv, const std::optional<Json>& input) override;
-  Result<int> run_for_status(const std::vector<std::string>& argv, const std::optional<Json>& input) override;
-  VoidResult start_detached(const std::vector<std::string>& argv) override;
 };
 
 }  // namespace tafu

@@ -1,15 +1,9 @@
 #include "services/self_update.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cctype>
-#include <cerrno>
-#include <cstring>
 #include <filesystem>
 
-#include "app_identity.h"
+#include "services/installer_staging.h"
 #include "services/minisign.h"
 #include "services/text.h"
 
@@ -18,55 +12,6 @@ namespace tafu {
 namespace {
 
 constexpr size_t kMaxSignatureSize = 64 * 1024;
-
-// The download folder and file; removed again unless the installer was started.
-class Staging {
- public:
-  ~Staging() {
-    if (fd_ >= 0) ::close(fd_);
-    if (keep_) return;
-    if (!file_.empty()) ::unlink(file_.c_str());
-    if (!dir_.empty()) ::rmdir(dir_.c_str());
-  }
-
-  VoidResult create(const std::string& root) {
-    std::error_code no_temp;
-    std::string parent = root.empty() ? std::filesystem::temp_directory_path(no_temp).string() : root;
-    if (parent.empty()) return Error{"no temporary folder"};
-    std::string pattern = parent + "/tafu-update-XXXXXX";
-    if (!::mkdtemp(pattern.data())) return Error{std::string("cannot make a download folder: ") + std::strerror(errno)};
-    dir_ = pattern;  // mkdtemp makes it 0700: nobody else can put or swap a file in it
-    file_ = dir_ + "/" + kInstallerName;
-    fd_ = ::open(file_.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0700);
-    if (fd_ < 0) return Error{std::string("cannot create the installer file: ") + std::strerror(errno)};
-    return Ok{};
-  }
-
-  bool write(std::string_view data) {
-    while (!data.empty()) {
-      ssize_t n = ::write(fd_, data.data(), data.size());
-      if (n < 0 && errno == EINTR) continue;
-      if (n <= 0) return false;
-      data.remove_prefix(static_cast<size_t>(n));
-    }
-    return true;
-  }
-
-  // Closes the file before it is run ("text file busy" otherwise).
-  bool close() {
-    int fd = fd_;
-    fd_ = -1;
-    return ::fsync(fd) == 0 && ::close(fd) == 0;
-  }
-
-  const std::string& file() const { return file_; }
-  void keep() { keep_ = true; }
-
- private:
-  std::string dir_, file_;
-  int fd_ = -1;
-  bool keep_ = false;
-};
 
 bool starts_with_nocase(std::string_view s, std::string_view prefix) {
   if (s.size() < prefix.size()) return false;
@@ -83,11 +28,6 @@ bool is_allowed_address(const std::string& url, bool allow_loopback_http) {
 }
 
 }  // namespace
-
-std::string user_program_path(const char* home) {
-  if (!home || home[0] != '/') return "";
-  return std::string(home) + "/.local/bin/" + kPackageName;
-}
 
 bool is_package_managed(const std::string& running, const std::string& user_program) {
   std::error_code failed;
@@ -171,7 +111,7 @@ UpdateOutcome perform_update(HttpTransport& transport, ProcessRunner& runner, co
     return refused(UpdateRefusal::kNotNewer, "the signature names no version newer than " + settings.running_version +
                                                  ": \"" + check.trusted_comment().substr(0, 80) + "\"");
 
-  Staging staging;
+  InstallerStaging staging;
   if (auto made = staging.create(settings.temp_root); !made.ok()) return refused(UpdateRefusal::kStart, made.error());
   HttpExchange get_installer{url, "GET", {}, std::nullopt, kDownloadTimeout, true, nullptr};
   get_installer.max_body = settings.max_installer;

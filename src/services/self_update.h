@@ -29,7 +29,8 @@ struct UpdateSettings {
   size_t max_installer = 512 * 1024 * 1024;
   // Plain http to 127.0.0.1 as well as https: for the tests' local server only.
   bool allow_loopback_http = false;
-  // The program that is running, and the per-user install's program (what the installer replaces).
+  // The program that is running, and the per-user install's program (what the installer replaces,
+  // platform/posix/user_places.h on Unix).
   // Both empty: no check (the unit tests of the download).
   std::string running_program{};
   std::string user_program{};
@@ -67,9 +68,6 @@ bool retry_may_help(UpdateRefusal refusal);
 // What keeps this program from updating itself at all, before any download: it is not the per-user
 // install (the system's package, or another copy), or no key is built in.
 std::optional<UpdateRefusal> update_blocker(const UpdateSettings& settings);
-
-// The per-user install's program: ~/.local/bin/tafu-pet; empty without an absolute home.
-std::string user_program_path(const char* home);
 
 // True unless `running` is the very file `user_program` names (symbolic links followed): the
 // installer only ever replaces the per-user install, so any other copy is updated by whoever put it there.

@@ -7,6 +7,7 @@
 #include "platform/linux/services/linux_services.h"
 #include "platform/linux/single_instance.h"
 #include "platform/linux/test_control.h"
+#include "platform/linux/toolkit_options.h"
 #include "platform/linux/x11_desktop.h"
 #include "tray/tray_icon.h"
 

@@ -2,7 +2,7 @@
 
 #include <filesystem>
 
-#include "child_environment.h"
+#include "platform/posix/program_environment.h"
 
 namespace tafu {
 

@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "app_identity.h"
+#include "platform/posix/xdg_autostart.h"
 
 namespace tafu {
 namespace {

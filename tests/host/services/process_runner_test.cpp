@@ -1,4 +1,4 @@
-#include "services/process_runner.h"
+#include "platform/posix/process_runner.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -8,7 +8,7 @@
 #include <cstdlib>
 #include <thread>
 
-#include "child_environment.h"
+#include "platform/posix/program_environment.h"
 
 namespace tafu {
 namespace {

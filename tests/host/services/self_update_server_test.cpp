@@ -10,6 +10,7 @@
 #include "bridge/commands.h"
 #include "fake_platform.h"
 #include "local_servers.h"
+#include "platform/posix/process_runner.h"
 #include "services/curl_transport.h"
 #include "services/native_services.h"
 

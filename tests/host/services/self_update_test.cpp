@@ -9,6 +9,7 @@
 
 #include "fake_transport.h"
 #include "minisign_signer.h"
+#include "platform/posix/user_places.h"
 
 namespace tafu {
 namespace {

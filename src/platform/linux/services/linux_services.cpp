@@ -5,6 +5,9 @@
 
 #include "platform/linux/linux_platform.h"
 #include "platform/linux/services/gtk_feeding_desktop.h"
+#include "platform/posix/process_runner.h"
+#include "platform/posix/user_places.h"
+#include "platform/posix/xdg_autostart.h"
 #include "services/curl_transport.h"
 
 namespace tafu {

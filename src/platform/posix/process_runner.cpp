@@ -1,4 +1,4 @@
-#include "services/process_runner.h"
+#include "platform/posix/process_runner.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -11,7 +11,7 @@
 #include <cstring>
 #include <thread>
 
-#include "child_environment.h"
+#include "platform/posix/program_environment.h"
 #include "services/text.h"
 
 namespace tafu {
