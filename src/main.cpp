@@ -14,12 +14,13 @@
 #include "host.h"
 #include "platform/backend.h"
 #include "screens.h"
-#include "tray/tray_icon.h"
 #include "tray/tray_menu.h"
 #include "ui_thread.h"
 #include "watcher/desktop_watcher.h"
 
 namespace {
+
+using Backend = tafu::DesktopBackend;
 
 int fail(const std::string& description) {
   std::fprintf(stderr, "error while running Tafu pet: %s\n", description.c_str());
@@ -75,7 +76,7 @@ CommandLine answer_command_line(int argc, char** argv) {
       continue;
     }
     // The desktop toolkit's own options are left for it to take.
-    if (int span = tafu::toolkit_option_span(arg)) {
+    if (int span = Backend::toolkit_option_span(arg)) {
       i += span - 1;
       continue;
     }
@@ -116,24 +117,21 @@ int main(int argc, char** argv) {
   tafu::check_ui_thread_always();  // a toolkit or web-view call off the UI thread stops the test host
 #endif
   // A later start shows the running pet, or hands it the tray item, and ends.
-  tafu::DesktopSingleInstance instance;
+  Backend::SingleInstance instance;
   if (keeps_single_instance() && !instance.claim(line.tray_item)) return 0;
   if (line.tray_item == "quit") return 0;
 
-  tafu::DesktopPlatform platform;
+  Backend::Platform platform;
   auto started = platform.start(argc, argv);
   if (!started.ok()) return fail(started.error());
 
 #ifdef TAFU_TEST_CONTROL
-  if (auto follows = tafu::test_window_follows()) platform.set_window_follows(*follows);
-  if (auto path = tafu::test_frame_path()) platform.set_frame_path(*path);
-#endif
-#ifdef TAFU_TEST_CONTROL
-  tafu::DesktopSecretStore secrets(tafu::test_secret_deadline());
-  auto services = tafu::make_desktop_services(platform, tafu::test_caldav_base(), tafu::test_update_key());
+  Backend::apply_test_settings(platform);
+  Backend::SecretStore secrets(Backend::test_secret_deadline());
+  auto services = Backend::make_services(platform, Backend::test_caldav_base(), Backend::test_update_key());
 #else
-  tafu::DesktopSecretStore secrets;
-  auto services = tafu::make_desktop_services(platform);
+  Backend::SecretStore secrets;
+  auto services = Backend::make_services(platform, {}, {});
 #endif
   tafu::Host host(platform, secrets, *services);
   instance.on_second_start([&host](const std::string& tray_item) {
@@ -151,7 +149,7 @@ int main(int argc, char** argv) {
     tafu::answer_page(host, message, std::move(reply));
   });
   if (!created.ok()) return fail(created.error());
-  tafu::feed_dropped_files(platform, *services);
+  Backend::feed_dropped_files(platform, *services);
 
   // Setup step, once the window exists.
   tafu::place_on_primary_screen(platform);
@@ -159,7 +157,7 @@ int main(int argc, char** argv) {
   // Shown only once placed and sized: mutter never lets an XWayland window that is resized before its
   // first frame show a frame at all (it leaves _XWAYLAND_ALLOW_COMMITS at 0).
   platform.show_window();
-  auto tray = tafu::create_tray_icon(
+  auto tray = Backend::create_tray_icon(
       [&host](const std::string& id) { tafu::handle_tray_item(host.platform, host.state, id); },
       checks_tray_host()
           ? std::function<void()>([&host] { tafu::emit_event(host.platform, "tafu:tray-unseen", nullptr); })
@@ -167,11 +165,11 @@ int main(int argc, char** argv) {
   if (!tray.ok()) return fail(tray.error());
   // Declared after the platform, so the threads are stopped before it goes away.
   tafu::SystemClock watcher_clock;
-  tafu::DesktopWatcher watcher(platform, host.state, tafu::desktop_probes(platform), watcher_clock,
+  tafu::DesktopWatcher watcher(platform, host.state, Backend::desktop_probes(platform), watcher_clock,
                                platform.process_id());
 
 #ifdef TAFU_TEST_CONTROL
-  tafu::start_test_control(platform);
+  Backend::start_test_control(platform);
 #endif
   return platform.run();
 }
