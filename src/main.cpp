@@ -82,7 +82,10 @@ int main(int argc, char** argv) {
   if (auto status = answer_command_line(argc, argv)) return *status;
   // A later start shows the running pet and ends.
   tafu::DesktopSingleInstance instance;
-  if (keeps_single_instance() && !instance.claim()) return 0;
+  if (!keeps_single_instance())
+    instance.register_alone();
+  else if (!instance.claim())
+    return 0;
 
   tafu::DesktopPlatform platform;
   auto started = platform.start(argc, argv);
@@ -99,6 +102,9 @@ int main(int argc, char** argv) {
 #endif
   tafu::Host host(platform, secrets, *services);
   instance.on_second_start([&host] { tafu::show_pet(host.platform, host.state); });
+  auto notifier = tafu::make_desktop_notifier(
+      instance, [&host](const std::string& about) { tafu::open_notice(host.platform, host.state, about); });
+  host.notifier = notifier.get();
 
   auto created = platform.create_window([&host](const std::string& message, std::function<void(std::string)> reply) {
     tafu::answer_page(host, message, std::move(reply));

@@ -5,6 +5,7 @@
 #include <optional>
 #include <unordered_map>
 
+#include "bridge/notices.h"
 #include "bridge/secrets.h"
 
 namespace tafu {
@@ -243,6 +244,27 @@ void write_secret(Host& host, Args& args, CommandReply& reply) {
   if (!queued) settle.reject(secret_calls_waiting_text("write_secret"));
 }
 
+// A reminder on the desktop: {shown, error}, error "" once the desktop took it, "no_service" without a
+// notification service, "too_many" past the minute's count. Over-long texts are argument errors.
+void send_notification(Host& host, Args& args, CommandReply& reply) {
+  auto title = args.string("title");
+  auto body = args.string("body");
+  auto about = args.string("about");
+  if (!title || !body || !about) return reply.reject(args.error());
+  auto refuse = [&](const char* name, const std::string& why) {
+    reply.reject("invalid argument `" + std::string(name) + "` for command send_notification: " + why);
+  };
+  if (auto why = notice_text_refusal(*title, kMaxNoticeTitleChars)) return refuse("title", *why);
+  if (auto why = notice_text_refusal(*body, kMaxNoticeBodyChars)) return refuse("body", *why);
+  if (!is_notice_about(*about)) return refuse("about", "\"" + echoed(*about) + "\" is not something a notice opens");
+  auto answer = [](bool shown, const char* error) { return Json{{"shown", shown}, {"error", error}}; };
+  if (!host.notifier) return reply.resolve(answer(false, "no_service"));
+  if (!host.notice_budget.take(std::chrono::steady_clock::now())) return reply.resolve(answer(false, "too_many"));
+  auto shared = std::make_shared<CommandReply>(std::move(reply));
+  host.notifier->send({notice_title(*title), notice_body(*body), *about},
+                      [shared, answer](bool shown) { shared->resolve(answer(shown, shown ? "" : "no_service")); });
+}
+
 // A small file in the user's autostart folder: answered at once with the folder's real state.
 void get_autostart(Host& host, Args&, CommandReply& reply) { reply.resolve(host.services.autostart_state()); }
 
@@ -269,6 +291,7 @@ const std::unordered_map<std::string, Handler>& handlers() {
       {"write_secret", write_secret},
       {"get_autostart", get_autostart},
       {"set_autostart", set_autostart},
+      {"send_notification", send_notification},
   };
   return table;
 }

@@ -2,6 +2,7 @@
 // minutes and on demand, the agenda list, and the meeting alerts five minutes ahead. Syncs other than
 // the bind button's use the stored credentials; the password lives in the secret store only.
 import { parseICSText, getUpcomingFeishuEvents, formatDayPrefix } from './calendar-parse.js';
+import { remind } from '../shell/desktop-notify.js';
 
 const FIRST_SYNC_MS = 3500;
 const SYNC_EVERY_MS = 10 * 60000;
@@ -153,7 +154,7 @@ export function checkMeetingAlerts(app) {
     cal.alerted.add(e.id);
     if (app.pet && typeof app.pet.triggerJump === 'function') app.pet.triggerJump();
     const left = Math.max(1, Math.round(minutes));
-    app.say(`还有 ${left} 分钟要开会啦！「{title}」，{name}准备入会～`, 8200, {
+    remind(app, 'meeting', `还有 ${left} 分钟要开会啦！「{title}」，{name}准备入会～`, 8200, {
       force: true,
       kind: 'reminder',
       values: { title: e.title },

@@ -2,6 +2,7 @@
 // command types, each running one effect and answering its reply line and a short note of what was
 // done (shown under an AI reply, so that nothing a reply asked for happens unseen).
 import { callFeature, hasFeature } from '../shell/features.js';
+import { remind } from '../shell/desktop-notify.js';
 
 const ONCE_DEFAULT_MIN = 10;
 const ONCE_MAX_MIN = 480;
@@ -82,7 +83,11 @@ function remindOnce(app, argument) {
   app.clock.setTimeout(() => {
     const pet = app.pet;
     if (pet && typeof pet.triggerJump === 'function') pet.triggerJump();
-    app.say('时间到啦 {name}！「{text}」', ONCE_LINE_MS, { force: true, kind: 'reminder', values: { text } });
+    remind(app, 'reminder', '时间到啦 {name}！「{text}」', ONCE_LINE_MS, {
+      force: true,
+      kind: 'reminder',
+      values: { text },
+    });
   }, minutes * 60000);
   return { reply: `没问题，${minutes} 分钟后我准时提醒你「${text}」！`, note: `已设 ${minutes} 分钟后提醒「${text}」` };
 }

@@ -53,6 +53,17 @@ export function buildDesktopBridge(raw) {
     onActiveWindow: subscribe('tafu:active-window'),
     onTrayAction: subscribe('tafu:tray-action'),
     onFilesEaten: subscribe('tafu:files-eaten'),
+    // {visible}: the tray or a later start hid or showed the pet.
+    onVisibility: subscribe('tafu:visibility'),
+    // What a clicked desktop notification is about.
+    onNotificationClick: subscribe('tafu:notification-click'),
+    // {title, body, about} → {shown, error}; error "no_service" where the desktop has none.
+    sendNotification: (notice = {}) =>
+      invoke('send_notification', {
+        title: String(notice.title ?? ''),
+        body: String(notice.body ?? ''),
+        about: String(notice.about ?? ''),
+      }).catch((e) => ({ shown: false, error: String(e && e.message ? e.message : e) })),
     readSecret: (name) =>
       invoke('read_secret', { name }).then(
         (v) => (typeof v === 'string' ? v : ''),

@@ -27,6 +27,7 @@ import { TypingCompanion } from './TypingCompanion.js';
 import { SettingsPanel } from './SettingsPanel.js';
 import { startDayRhythm } from './day-rhythm.js';
 import { startAssistant } from '../assistant/assistant.js';
+import { DesktopNotices } from './desktop-notify.js';
 
 const IDLE_CHAT_EVERY_MS = 120000;
 const IDLE_CHAT_CHANCE = 0.25;
@@ -83,6 +84,7 @@ export function startShell({ win, TafuPet, storage = null, random = Math.random 
   });
   app.say = (template, ms, options) => app.speech.say(template, ms, options);
   app.sayLine = (line) => app.speech.say(line.text, line.ms, { force: line.force, values: line.values });
+  app.notices = new DesktopNotices(app);
   const idleBag = new LineBag(() => app.dialogues().idleChat, random);
   app.pickIdleChat = () => idleBag.next();
 
@@ -177,6 +179,7 @@ export function startShell({ win, TafuPet, storage = null, random = Math.random 
 
   // Last: the hooks the host calls and the event subscriptions.
   app.desktop.install();
+  app.notices.install();
   return app;
 }
 

@@ -72,6 +72,8 @@ const FIELDS = [
   ['dailyRandomOutfit', () => false, missing],
   ['lastRandomOutfitDate', () => '', falsy],
   ['offworkEnabled', () => true, missing],
+  // Reminders go to the desktop's notifications even while the pet shows (while hidden they always do).
+  ['desktopNotify', () => false, missing],
   ['offworkTime', () => '18:30', falsy],
   ['lastOffworkDate', () => '', falsy],
   ['lastFridayEggDate', () => '', falsy],

@@ -29,6 +29,7 @@ const ORDER = [
   'dailyRandomOutfit',
   'lastRandomOutfitDate',
   'offworkEnabled',
+  'desktopNotify',
   'offworkTime',
   'lastOffworkDate',
   'lastFridayEggDate',
