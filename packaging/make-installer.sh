@@ -13,6 +13,7 @@ if [ "$1" = "--from" ]; then
   output="$3"
 else
   cmake --install "$1" --prefix "$work/payload" --component Unspecified --strip >/dev/null
+  cmake --install "$1" --prefix "$work/payload" --component user >/dev/null
   output="$2"
 fi
 cp "$here/../scripts/install" "$work/install"

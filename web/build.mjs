@@ -3,7 +3,7 @@
 // The build settings (outside addresses, the built-in key, the version) come from
 // build-settings.json and package.json; a --setting replaces one of them (a list as JSON).
 import * as esbuild from 'esbuild';
-import { copyFile, mkdir, readFile } from 'node:fs/promises';
+import { copyFile, mkdir, readFile, readdir, rm, writeFile } from 'node:fs/promises';
 import { dirname, join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
 
@@ -37,11 +37,41 @@ const common = {
   legalComments: 'none',
   logLevel: 'warning',
   define: { __TAFU_BUILD_SETTINGS__: JSON.stringify(settings) },
+  metafile: true,
 };
-await Promise.all([
+const built = await Promise.all([
   ...Object.entries(scripts).map(([name, entry]) =>
     esbuild.build({ ...common, entryPoints: [join(here, entry)], format: 'iife', outfile: join(outDir, `${name}.js`) }),
   ),
   esbuild.build({ ...common, entryPoints: [join(here, 'page/style.css')], outfile: join(outDir, 'style.css') }),
   copyFile(join(here, 'page/index.html'), join(outDir, 'index.html')),
 ]);
+await writeBundledPackages(built.filter((result) => result && result.metafile));
+
+/**
+ * The npm packages whose code reaches the bundle (legalComments drops their notices from it):
+ * bundled-packages.json names each with its version and licence, and licenses/ holds their licence
+ * files, which the per-user install ships.
+ */
+async function writeBundledPackages(results) {
+  const names = new Set();
+  for (const { metafile } of results) {
+    for (const input of Object.keys(metafile.inputs)) {
+      const found = /(?:^|\/)node_modules\/((?:@[^/]+\/)?[^/]+)\//.exec(input);
+      if (found) names.add(found[1]);
+    }
+  }
+  const licenses = join(outDir, 'licenses');
+  await rm(licenses, { recursive: true, force: true });
+  await mkdir(licenses, { recursive: true });
+  const packages = [];
+  for (const name of [...names].sort()) {
+    const folder = join(here, '..', 'node_modules', name);
+    const manifest = JSON.parse(await readFile(join(folder, 'package.json'), 'utf8'));
+    const files = (await readdir(folder)).filter((f) => /^(licen[cs]e|copying)(\.|$)/i.test(f));
+    if (files.length === 0) throw new Error(`the bundled package ${name} has no licence file`);
+    for (const file of files) await copyFile(join(folder, file), join(licenses, `${name.replace('/', '+')}.${file}`));
+    packages.push({ name, version: manifest.version, license: manifest.license });
+  }
+  await writeFile(join(outDir, 'bundled-packages.json'), JSON.stringify(packages, null, 2) + '\n');
+}

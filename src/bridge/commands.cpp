@@ -208,6 +208,8 @@ void perform_self_update(Host& host, Args& args, CommandReply& reply) {
   if (!started.ok()) settle.reject(started.error());
 }
 
+void self_update_support(Host& host, Args&, CommandReply& reply) { reply.resolve(host.services.self_update_support()); }
+
 void quit_app(Host& host, Args&, CommandReply& reply) {
   reply.resolve(nullptr);
   host.platform.quit(0);
@@ -286,6 +288,7 @@ const std::unordered_map<std::string, Handler>& handlers() {
       {"http_request", http_request},
       {"sync_feishu_caldav", sync_feishu_caldav},
       {"perform_self_update", perform_self_update},
+      {"self_update_support", self_update_support},
       {"quit_app", quit_app},
       {"read_secret", read_secret},
       {"write_secret", write_secret},

@@ -6,6 +6,7 @@
 #include <cctype>
 #include <optional>
 
+#include "services/address_rule.h"
 #include "services/text.h"
 
 namespace tafu {
@@ -34,6 +35,7 @@ struct Transfer {
   Clock::time_point last_activity = Clock::now();
   size_t delivered = 0;
   bool sink_refused = false;
+  bool peer_refused = false;
 };
 
 bool is_redirect(long status) {
@@ -85,6 +87,15 @@ int on_progress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
   return Clock::now() - t->last_activity > t->request->timeout ? 1 : 0;
 }
 
+// Plain http under the address rule: the connected peer must be this machine, whatever the name
+// resolved to. Called once connected, before anything is sent.
+int on_connected(void* user, char* peer_ip, char*, int, int) {
+  auto* t = static_cast<Transfer*>(user);
+  if (peer_ip && is_loopback_ip(peer_ip)) return CURL_PREREQFUNC_OK;
+  t->peer_refused = true;
+  return CURL_PREREQFUNC_ABORT;
+}
+
 // One request of an exchange: the first, or one after a redirect.
 struct Hop {
   std::string url;
@@ -110,6 +121,11 @@ curl_slist* configure(CURL* curl, const Hop& hop, Transfer& transfer) {
   curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, on_body);
   curl_easy_setopt(curl, CURLOPT_WRITEDATA, &transfer);
   curl_easy_setopt(curl, CURLOPT_ACCEPT_ENCODING, "");  // whatever libcurl can decode
+  if (request.address_rule && !is_https_url(hop.url)) {
+    curl_easy_setopt(curl, CURLOPT_NOPROXY, "*");  // this machine is reached directly, never through a proxy
+    curl_easy_setopt(curl, CURLOPT_PREREQFUNCTION, on_connected);
+    curl_easy_setopt(curl, CURLOPT_PREREQDATA, &transfer);
+  }
 
   bool has_content_type = false;
   curl_slist* headers = nullptr;
@@ -175,6 +191,13 @@ void CurlTransport::give_back(void* handle) {
 
 HttpResponse CurlTransport::exchange(const HttpExchange& request) {
   HttpResponse response;
+  if (request.address_rule) {
+    if (auto refused = address_refusal(request.url)) {
+      response.refused_address = true;
+      response.failure = *refused;
+      return response;
+    }
+  }
   CURL* curl = static_cast<CURL*>(take_handle());
   if (!curl) {
     response.failure = "cannot create a transfer";
@@ -209,6 +232,11 @@ HttpResponse CurlTransport::exchange(const HttpExchange& request) {
       response.failure = "a redirect to an address of another scheme";
       break;
     }
+    if (auto refused = request.address_rule ? address_refusal(target) : std::nullopt) {
+      response.refused_address = true;
+      response.failure = "a redirect to an address the rule refuses: " + *refused;
+      break;
+    }
     // What browsers do: 303 turns into GET, and so do 301 and 302 after a POST; 307 and 308 keep
     // the method and the body.
     if ((response.status == 303 && hop.method != "HEAD") ||
@@ -226,6 +254,10 @@ HttpResponse CurlTransport::exchange(const HttpExchange& request) {
     hop.url = std::move(target);
   }
   response.completed = code == CURLE_OK && response.failure.empty();
+  if (transfer.peer_refused) {
+    response.refused_address = true;
+    response.failure = "plain http to a peer that is not this machine";
+  }
   if (!response.completed && response.failure.empty()) {
     response.failure =
         transfer.response->too_large ? "the answer is larger than " + std::to_string(request.max_body) + " bytes"

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 
+#include "services/address_rule.h"
 #include "services/text.h"
 
 namespace tafu {
@@ -56,6 +57,7 @@ std::optional<HttpExchange> relay_exchange(const HttpRequest& request, const Rel
   exchange.timeout = limits.silence;
   exchange.total_timeout = limits.total;
   exchange.max_body = limits.max_body;
+  exchange.address_rule = true;
   for (const auto& [name, value] : request.headers) {
     // A header that could not be sent as given is skipped; the others still go.
     if (!is_token(name) || has_line_break_or_nul(value) || is_managed_header(name)) continue;
@@ -65,7 +67,12 @@ std::optional<HttpExchange> relay_exchange(const HttpRequest& request, const Rel
   return exchange;
 }
 
+Json refused_address_record() {
+  return Json{{"ok", false}, {"status", 0}, {"text", ""}, {"error", kRefusedAddressError}};
+}
+
 Json relay_record(const HttpResponse& response) {
+  if (response.refused_address) return refused_address_record();
   // Success is the transfer's outcome, never a marker searched for in the body.
   if (!response.completed) return http_failure_record();
   if (response.status < 200 || response.status > 299) {
@@ -83,6 +90,8 @@ Json relay_record(const HttpResponse& response) {
 
 Json relay_http(HttpTransport& transport, const HttpRequest& request, const RelayLimits& limits) {
   try {
+    // Judged before anything else, on the address as the transport will read it.
+    if (address_refusal(request.url)) return refused_address_record();
     auto exchange = relay_exchange(request, limits);
     if (!exchange) return http_failure_record();
     return relay_record(transport.exchange(*exchange));

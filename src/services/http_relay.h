@@ -15,6 +15,11 @@ struct RelayLimits {
   size_t max_body = 16 * 1024 * 1024;                 // bytes delivered, after decoding
 };
 
+// The error of the record for an address the address rule refuses (address_rule.h): the page names
+// the rule instead of a network fault.
+inline constexpr const char* kRefusedAddressError = "bad_url";
+Json refused_address_record();
+
 // The exchange the relay makes for a page request, or nothing when the request cannot be sent
 // (an address that is not http or https, a method that is not an HTTP token). The standard methods
 // go in upper case whatever case the page wrote them in.

@@ -30,14 +30,18 @@ struct HttpExchange {
   size_t max_body = 0;
   // Refuses plain http, for the first request and every redirect.
   bool https_only = false;
+  // Holds the first request and every redirect to the address rule (address_rule.h), and plain http
+  // to a peer that turns out to be on this machine (what a name such as localhost resolved to).
+  bool address_rule = false;
 };
 
 struct HttpResponse {
-  bool completed = false;  // a whole answer arrived (any status)
-  long status = 0;         // the final answer's status, 0 when none
-  std::string body;        // unless a sink took it
-  std::string failure;     // why the transfer did not complete, for diagnostics only
-  bool too_large = false;  // ended because the body passed `max_body`
+  bool completed = false;        // a whole answer arrived (any status)
+  long status = 0;               // the final answer's status, 0 when none
+  std::string body;              // unless a sink took it
+  std::string failure;           // why the transfer did not complete, for diagnostics only
+  bool too_large = false;        // ended because the body passed `max_body`
+  bool refused_address = false;  // an address or peer the address rule refuses: nothing was sent
 };
 
 class HttpTransport {

@@ -7,6 +7,7 @@
 #include "build_settings.h"
 #include "services/caldav_fetch.h"
 #include "services/http_relay.h"
+#include "services/text.h"
 
 namespace tafu {
 
@@ -55,6 +56,8 @@ struct NativeServices::Shared : std::enable_shared_from_this<Shared> {
   GuardedPlatform guarded{*this};
   // Set from a pick's call until its flow has ended: a pick meanwhile only brings its dialog forward.
   std::atomic<bool> picking{false};
+  // Set once an update was refused in a way that trying again would only repeat.
+  std::atomic<bool> update_refused_for_good{false};
 
   // Runs `fn` only while the services still exist; the destructor waits for a running one.
   template <typename F>
@@ -71,8 +74,9 @@ void GuardedPlatform::post_to_main(std::function<void()> fn) {
       [&] { shared_.platform->post_to_main([keep = shared_.shared_from_this(), fn = std::move(fn)] { fn(); }); });
 }
 
+// Called from a worker: the web view is reached on the UI thread only.
 void GuardedPlatform::evaluate_script(const std::string& script) {
-  shared_.complete([&] { shared_.platform->evaluate_script(script); });
+  post_to_main([target = shared_.platform, script] { target->evaluate_script(script); });
 }
 
 template <typename F>
@@ -148,15 +152,22 @@ VoidResult NativeServices::feed_dropped(std::vector<std::string> paths) {
 VoidResult NativeServices::perform_self_update(std::string url, std::function<void(VoidResult)> done) {
   return on_worker(update_pool_, shared_, [url = std::move(url), done = std::move(done)](Shared& s) {
     const UpdateSettings& update = s.settings.update;
-    if (!update.running_program.empty() && is_package_managed(update.running_program, update.user_program)) {
-      s.complete([&] { done(Error{kPackageManagedText}); });
-      return;
-    }
-    VoidResult outcome = perform_update(*s.transport, *s.runner, s.settings.update, url);
-    // The page only ever sees the fixed failure text.
-    VoidResult answer = outcome.ok() ? VoidResult(Ok{}) : VoidResult(Error{self_update_failure_text()});
+    std::optional<UpdateRefusal> refusal = update_blocker(update);
+    if (!refusal) refusal = perform_update(*s.transport, *s.runner, update, url).refusal;
+    if (refusal && !retry_may_help(*refusal)) s.update_refused_for_good = true;
+    VoidResult answer =
+        refusal ? VoidResult(Error{update_refusal_text(*refusal, update.running_version, host_of(kProductSiteUrl))})
+                : VoidResult(Ok{});
     s.complete([&] { done(std::move(answer)); });
   });
+}
+
+Json NativeServices::self_update_support() {
+  const UpdateSettings& update = shared_->settings.update;
+  std::optional<UpdateRefusal> blocker = update_blocker(update);
+  std::string how = !blocker ? "" : *blocker == UpdateRefusal::kPackageManaged ? "system" : "download";
+  std::string reason = blocker ? update_refusal_text(*blocker, update.running_version, host_of(kProductSiteUrl)) : "";
+  return Json{{"able", !blocker}, {"how", how}, {"reason", reason}, {"retryHelps", !shared_->update_refused_for_good}};
 }
 
 Json NativeServices::autostart_state() { return read_autostart(shared_->settings.autostart); }

@@ -40,6 +40,7 @@ class NativeServices : public Services {
   VoidResult sync_feishu_caldav(std::string user, std::string pass, JsonDone done) override;
   VoidResult pick_files_to_eat() override;
   VoidResult perform_self_update(std::string url, std::function<void(VoidResult)> done) override;
+  Json self_update_support() override;
   Json autostart_state() override;
   Json set_autostart(bool enabled) override;
   // Files dropped on the window: the same flow as picking, without the file dialog.

@@ -94,10 +94,55 @@ bool is_package_managed(const std::string& running, const std::string& user_prog
   return user_program.empty() || !std::filesystem::equivalent(running, user_program, failed) || failed;
 }
 
-VoidResult perform_update(HttpTransport& transport, ProcessRunner& runner, const UpdateSettings& settings,
-                          const std::string& url) {
-  if (!is_allowed_address(url, settings.allow_loopback_http)) return Error{"not an https address"};
-  if (settings.public_key.empty()) return Error{"no update key is built in"};
+namespace {
+
+bool is_systems(const std::string& program, const std::string& prefix) {
+  return program.starts_with(prefix) && !program.starts_with(prefix + "local/");
+}
+
+UpdateOutcome refused(UpdateRefusal refusal, std::string detail) { return {refusal, std::move(detail)}; }
+
+}  // namespace
+
+std::optional<UpdateRefusal> update_blocker(const UpdateSettings& settings) {
+  if (!settings.running_program.empty() && is_package_managed(settings.running_program, settings.user_program))
+    return is_systems(settings.running_program, settings.system_prefix) ? UpdateRefusal::kPackageManaged
+                                                                        : UpdateRefusal::kNotUserInstall;
+  if (settings.public_key.empty()) return UpdateRefusal::kNoKey;
+  return std::nullopt;
+}
+
+std::string update_refusal_text(UpdateRefusal refusal, const std::string& running_version, const std::string& site) {
+  switch (refusal) {
+    case UpdateRefusal::kPackageManaged:
+      return kPackageManagedText;
+    case UpdateRefusal::kNotUserInstall:
+      return "这个塔芙不是按用户安装的版本（比如从源码目录运行），不能自己更新，请到 " + site + " 下载新版～";
+    case UpdateRefusal::kNoKey:
+      return "这个版本没有内置更新公钥，核验不了更新包，请到 " + site + " 下载新版～";
+    case UpdateRefusal::kNotHttps:
+      return "更新包的地址不是 https，塔芙没有下载它，请到 " + site + " 下载新版～";
+    case UpdateRefusal::kUnsigned:
+      return "更新包没有有效的发布者签名，塔芙没有安装它，请到 " + site + " 下载新版～";
+    case UpdateRefusal::kNotNewer:
+      return "更新包签名写的版本不比现在的 v" + running_version + " 新，塔芙没有装回旧版，请到 " + site + " 看看～";
+    case UpdateRefusal::kDownload:
+      return "下载更新包失败，请检查网络后重试，或到 " + site + " 手动下载～";
+    case UpdateRefusal::kStart:
+      return "更新包已下载并核验，却启动不了，请稍后重试，或到 " + site + " 手动下载～";
+  }
+  return "";
+}
+
+bool retry_may_help(UpdateRefusal refusal) {
+  return refusal == UpdateRefusal::kDownload || refusal == UpdateRefusal::kStart;
+}
+
+UpdateOutcome perform_update(HttpTransport& transport, ProcessRunner& runner, const UpdateSettings& settings,
+                             const std::string& url) {
+  if (!is_allowed_address(url, settings.allow_loopback_http))
+    return refused(UpdateRefusal::kNotHttps, "not an https address");
+  if (settings.public_key.empty()) return refused(UpdateRefusal::kNoKey, "no update key is built in");
   const bool https_only = !settings.allow_loopback_http;
 
   // The signature first: without one of ours, naming a newer version, nothing is downloaded.
@@ -111,17 +156,23 @@ VoidResult perform_update(HttpTransport& transport, ProcessRunner& runner, const
     return signature.size() <= kMaxSignatureSize;
   };
   HttpResponse sig = transport.exchange(get_signature);
-  if (!sig.completed || sig.status < 200 || sig.status > 299) return Error{"no signature: " + sig.failure};
+  // A server that answers, but has no signature for the file: it is unsigned.
+  if (sig.completed && (sig.status == 404 || sig.status == 410))
+    return refused(UpdateRefusal::kUnsigned, "no signature: status " + std::to_string(sig.status));
+  if (!sig.completed || sig.status < 200 || sig.status > 299)
+    return refused(UpdateRefusal::kDownload,
+                   "no signature: " + (sig.failure.empty() ? "status " + std::to_string(sig.status) : sig.failure));
   minisign_detail::Session check(settings.public_key, signature);
-  if (!check.ok()) return Error{check.error()};
-  if (!check.prehashed()) return Error{"a legacy signature: the installer would have to be held in memory"};
+  if (!check.ok()) return refused(UpdateRefusal::kUnsigned, check.error());
+  if (!check.prehashed())
+    return refused(UpdateRefusal::kUnsigned, "a legacy signature: the installer would have to be held in memory");
   std::string version = signed_version(check.trusted_comment());
   if (!is_newer_version(version, settings.running_version))
-    return Error{"the signature names no version newer than " + settings.running_version + ": \"" +
-                 check.trusted_comment().substr(0, 80) + "\""};
+    return refused(UpdateRefusal::kNotNewer, "the signature names no version newer than " + settings.running_version +
+                                                 ": \"" + check.trusted_comment().substr(0, 80) + "\"");
 
   Staging staging;
-  if (auto made = staging.create(settings.temp_root); !made.ok()) return made;
+  if (auto made = staging.create(settings.temp_root); !made.ok()) return refused(UpdateRefusal::kStart, made.error());
   HttpExchange get_installer{url, "GET", {}, std::nullopt, kDownloadTimeout, true, nullptr};
   get_installer.max_body = settings.max_installer;
   get_installer.total_timeout = kInstallerTotalTimeout;
@@ -133,17 +184,19 @@ VoidResult perform_update(HttpTransport& transport, ProcessRunner& runner, const
   };
   HttpResponse installer = transport.exchange(get_installer);
   if (!installer.completed || installer.status < 200 || installer.status > 299)
-    return Error{"download failed: " +
-                 (installer.failure.empty() ? "status " + std::to_string(installer.status) : installer.failure)};
+    return refused(UpdateRefusal::kDownload,
+                   "download failed: " +
+                       (installer.failure.empty() ? "status " + std::to_string(installer.status) : installer.failure));
 
   auto verified = check.finish();
-  if (!verified.ok()) return verified;  // the staging folder goes with the unverified file
-  if (!staging.close()) return Error{"cannot write the installer"};
+  // The staging folder goes with the unverified file.
+  if (!verified.ok()) return refused(UpdateRefusal::kUnsigned, verified.error());
+  if (!staging.close()) return refused(UpdateRefusal::kStart, "cannot write the installer");
 
   auto started = runner.start_detached({staging.file(), "/S"});
-  if (!started.ok()) return started;
+  if (!started.ok()) return refused(UpdateRefusal::kStart, started.error());
   staging.keep();
-  return Ok{};
+  return {};
 }
 
 }  // namespace tafu

@@ -32,8 +32,14 @@ class Services {
   // Starts the file-feeding flow and returns at once; the outcome arrives as "tafu:files-eaten".
   // While its file dialog is open, another call brings that dialog forward instead.
   virtual VoidResult pick_files_to_eat() = 0;
-  // Ok once the verified installer was started (the host then exits); otherwise the failure text.
+  // Ok once the verified installer was started (the host then exits); otherwise why not, in the
+  // page's words.
   virtual VoidResult perform_self_update(std::string url, std::function<void(VoidResult)> done) = 0;
+  // Whether this program can update itself, answered at once, as {able, how, reason, retryHelps}:
+  // `how` says where an update comes from when it cannot ("system": the system's updates,
+  // "download": the product site; "" when able), `reason` why not, in the page's words;
+  // `retryHelps` is false once an update was refused in a way that a retry would only repeat.
+  virtual Json self_update_support() = 0;
   // The entry that starts the pet with the desktop, as {enabled, error}: quick local file work,
   // answered at once. Setting answers with the state the folder holds afterwards.
   virtual Json autostart_state() = 0;
@@ -60,6 +66,9 @@ class UnavailableServices : public Services {
   VoidResult perform_self_update(std::string, std::function<void(VoidResult)> done) override {
     done(Error{self_update_failure_text()});
     return Ok{};
+  }
+  Json self_update_support() override {
+    return Json{{"able", false}, {"how", "download"}, {"reason", self_update_failure_text()}, {"retryHelps", false}};
   }
   Json autostart_state() override { return Json{{"enabled", false}, {"error", ""}}; }
   Json set_autostart(bool) override { return Json{{"enabled", false}, {"error", "开机自启动在这里不可用。"}}; }

@@ -45,6 +45,7 @@ class RecordingServices : public Services {
     url == "https://good" ? done(Ok{}) : done(Error{self_update_failure_text()});
     return Ok{};
   }
+  Json self_update_support() override { return Json{{"able", false}, {"how", "system"}}; }
   Json autostart_state() override { return Json{{"enabled", autostart}, {"error", ""}}; }
   Json set_autostart(bool enabled) override {
     autostart = enabled;
@@ -285,6 +286,10 @@ TEST_F(CommandsTest, AutostartCommandsAnswerWithTheEntrysState) {
   EXPECT_EQ(run("get_autostart", Json::object()).value.dump(), R"({"enabled":false,"error":""})");
   EXPECT_EQ(run("set_autostart", {{"enabled", true}}).value.dump(), R"({"enabled":true,"error":""})");
   EXPECT_EQ(run("get_autostart", nullptr).value.dump(), R"({"enabled":true,"error":""})");
+}
+
+TEST_F(CommandsTest, SelfUpdateSupportIsTheServicesAnswer) {
+  EXPECT_EQ(run("self_update_support", Json::object()).value.dump(), R"({"able":false,"how":"system"})");
 }
 
 TEST_F(CommandsTest, HttpRequestPassesArgumentsAndIgnoresExtraMembers) {

@@ -1,19 +1,57 @@
 #pragma once
 // A desktop in memory: records what the host logic asks of the window and runs posted work on demand.
+#include <condition_variable>
+#include <cstdint>
 #include <deque>
 #include <future>
 #include <map>
+#include <memory>
 #include <mutex>
+#include <thread>
 
+#include "bridge/page_replies.h"
 #include "platform/platform.h"
 
 namespace tafu::testing {
 
+// Where a reply of the fake web view was answered and released, from whichever thread did it.
+struct ReplyTrace {
+  std::mutex mutex;
+  std::vector<std::string> answers;
+  std::vector<std::thread::id> answered_on;
+  std::optional<std::thread::id> released_on;
+  bool released() {
+    std::lock_guard lock(mutex);
+    return released_on.has_value();
+  }
+};
+
+class FakePageReply : public PageReply {
+ public:
+  explicit FakePageReply(std::shared_ptr<ReplyTrace> trace) : trace_(std::move(trace)) {}
+  ~FakePageReply() override {
+    std::lock_guard lock(trace_->mutex);
+    trace_->released_on = std::this_thread::get_id();
+  }
+  void answer(const std::string& envelope) override {
+    std::lock_guard lock(trace_->mutex);
+    trace_->answers.push_back(envelope);
+    trace_->answered_on.push_back(std::this_thread::get_id());
+  }
+
+ private:
+  std::shared_ptr<ReplyTrace> trace_;
+};
+
 class FakePlatform : public Platform {
  public:
   void post_to_main(std::function<void()> fn) override {
-    std::lock_guard lock(mutex);
+    std::unique_lock lock(mutex);
     posted.push_back(std::move(fn));
+    std::uint64_t mine = ++posted_count;
+    // Held: a worker goes on (and lets go of what its job holds) only once the UI thread ran this.
+    if (hold_posting_threads && std::this_thread::get_id() != ui_thread)
+      ran_wake.wait(lock, [&] { return ran_count >= mine; });
   }
   // Runs posted work (including work that posts more) until none is left; returns how many ran.
   int drain() {
@@ -27,8 +65,19 @@ class FakePlatform : public Platform {
         posted.pop_front();
       }
       fn();
+      fn = nullptr;
+      {
+        std::lock_guard lock(mutex);
+        ++ran_count;
+      }
+      ran_wake.notify_all();
       ++ran;
     }
+  }
+  // The callback a page message is answered through, as the web view's handler makes it: its reply
+  // records where it is answered and released.
+  std::function<void(std::string)> page_reply(std::shared_ptr<ReplyTrace> trace) {
+    return replies.keep(std::make_unique<FakePageReply>(std::move(trace)));
   }
   void quit(int status) override { quit_status = status; }
   void set_click_through(bool through) override {
@@ -68,6 +117,11 @@ class FakePlatform : public Platform {
 
   std::mutex mutex;
   std::deque<std::function<void()>> posted;
+  std::uint64_t posted_count = 0, ran_count = 0;
+  std::condition_variable ran_wake;
+  bool hold_posting_threads = false;
+  std::thread::id ui_thread = std::this_thread::get_id();  // the thread that drains
+  PendingReplies replies{*this};
   std::optional<int> quit_status;
   bool click_through = false;
   std::string session = "x11";

@@ -43,7 +43,12 @@ class NoticesTest : public ::testing::Test {
   Settled send(const Json& args) {
     Settled out;
     dispatch_command(host, "send_notification", args,
-                     {[&](Json v) { out = {true, std::move(v), ""}; }, [&](std::string e) { out = {false, nullptr, e}; }});
+                     {[&](Json v) {
+                        out = {true, std::move(v), ""};
+                      },
+                      [&](std::string e) {
+                        out = {false, nullptr, e};
+                      }});
     return out;
   }
   static Json notice(const std::string& title, const std::string& body, const std::string& about = "reminder") {
@@ -64,8 +69,11 @@ TEST_F(NoticesTest, ArgumentsAreBoundedAndNamed) {
     Json args;
     const char* expected;
   } cases[] = {
-      {"title missing", {{"body", "b"}, {"about", "reminder"}}, "missing argument `title` for command send_notification"},
-      {"body as number", {{"title", "t"}, {"body", 1}, {"about", "reminder"}},
+      {"title missing",
+       {{"body", "b"}, {"about", "reminder"}},
+       "missing argument `title` for command send_notification"},
+      {"body as number",
+       {{"title", "t"}, {"body", 1}, {"about", "reminder"}},
        "invalid argument `body` for command send_notification: expected a string"},
       {"title of 81 characters", notice(repeated("提", 81), "b"),
        "invalid argument `title` for command send_notification: longer than 80 characters"},

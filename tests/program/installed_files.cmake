@@ -15,7 +15,9 @@ set(expected
   usr/lib/tafu-pet/web-extensions/libtafu_page_process.so
   usr/share/applications/${DESKTOP_FILE_ID}.desktop
   usr/share/doc/tafu-pet/changelog.gz
-  usr/share/doc/tafu-pet/copyright)
+  usr/share/doc/tafu-pet/copyright
+  usr/share/doc/tafu-pet/licenses/ical.js.LICENSE
+  usr/share/doc/tafu-pet/licenses/lucide.LICENSE)
 foreach(size 128 16 24 256 32 48 64)
   list(APPEND expected usr/share/icons/hicolor/${size}x${size}/apps/tafu-pet.png)
 endforeach()

@@ -42,6 +42,9 @@ grep -q "^Exec=\"$home/.local/bin/tafu-pet\"$" "$home/.local/share/applications/
 # The release artefact of the built tree carries the real program.
 "$source_dir/packaging/make-installer.sh" "$build" "$work/release.run"
 "$work/release.run" --list >"$work/list"
-grep -q '\./payload/bin/tafu-pet$' "$work/list" || fail "the release installer lacks the program"
+for file in bin/tafu-pet share/doc/tafu-pet/copyright share/doc/tafu-pet/licenses/ical.js.LICENSE \
+  share/doc/tafu-pet/licenses/lucide.LICENSE; do
+  grep -q "\./payload/$file\$" "$work/list" || fail "the release installer lacks $file"
+done
 rm -rf "$work"
 echo "update installer: ok"

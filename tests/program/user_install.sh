@@ -31,6 +31,9 @@ for case in default xdg-data-home; do
     echo "./.local/bin/tafu-pet"
     echo "./.local/share/tafu-pet/icons/tafu-pet.svg"
     echo "./.local/lib/tafu-pet/web-extensions/libtafu_page_process.so"
+    echo "./.local/share/doc/tafu-pet/copyright"
+    echo "./.local/share/doc/tafu-pet/licenses/ical.js.LICENSE"
+    echo "./.local/share/doc/tafu-pet/licenses/lucide.LICENSE"
     echo "$rel/applications/com.harbornine.tafupet.desktop"
     for size in 128x128 16x16 24x24 256x256 32x32 48x48 64x64; do echo "$rel/icons/hicolor/$size/apps/tafu-pet.png"; done
     echo "$rel/icons/hicolor/scalable/apps/tafu-pet.svg"
@@ -38,8 +41,13 @@ for case in default xdg-data-home; do
   diff -u "$work/expected" "$work/files" || fail "unexpected files"
 
   entry="$data/applications/com.harbornine.tafupet.desktop"
-  exec_line=$(grep '^Exec=' "$entry")
-  [ "$exec_line" = "Exec=\"$home/.local/bin/tafu-pet\"" ] || fail "the menu entry starts something else: $exec_line"
+  # The entry and each of its actions start this user's program, the actions with their item.
+  grep '^Exec=' "$entry" >"$work/exec-lines"
+  {
+    echo "Exec=\"$home/.local/bin/tafu-pet\""
+    for action in toggle open-settings quit; do echo "Exec=\"$home/.local/bin/tafu-pet\" --action=$action"; done
+  } >"$work/exec-expected"
+  diff -u "$work/exec-expected" "$work/exec-lines" || fail "the menu entry starts something else"
   desktop-file-validate "$entry" || fail "the installed menu entry is invalid"
   "$home/.local/bin/tafu-pet" --version | grep -q '^tafu-pet ' || fail "the installed program does not run"
 

@@ -1,15 +1,17 @@
 // The settings card "生日、城市与灵感设置": birthday, city and the chat provider with its key. The key
 // field never shows the stored key: it reads "已保存" while one is stored for the chosen provider, an
 // empty field on save keeps it, and "清除" deletes it. A key is stored with the provider it was
-// typed for, and goes to that provider only.
-import { AI_PRESETS, hasKeyFor, isAllowedCustomUrl } from './ai.js';
+// typed for, and goes to that provider only; a custom key also with its address: a new address asks
+// for the key again. A custom address the address rule refuses is not saved at all.
+import { AI_PRESETS, hasKeyFor, keyAddress } from './ai.js';
+import { ADDRESS_RULE_LINE, checkAddress } from './address-rule.js';
 import { clearWeatherCache } from './weather.js';
 
 const SAVED_FEEDBACK_MS = 1500;
 const SAVED_LINE = '塔芙记住啦！';
 const KEY_PLACEHOLDER = '粘贴 API Key';
 const KEY_STORED_PLACEHOLDER = '已保存';
-const BAD_URL_NOTE = '接口地址需以 https:// 开头（本机地址可用 http://），否则塔芙不会发送。';
+const KEY_AGAIN_NOTE = '换了接口地址：请为新地址重新填写 API Key（原来的 Key 只发给原来的地址）。';
 const KEY_CLEARED_NOTE = '已清除保存的 API Key。';
 
 export const PROVIDER_HINTS = {
@@ -59,7 +61,8 @@ function renderSelection(app) {
   show(el(app, 'ai-custom-fields'), selected === 'custom');
   const hint = el(app, 'ai-provider-hint');
   if (hint) hint.textContent = PROVIDER_HINTS[selected] || PROVIDER_HINTS.free;
-  const stored = hasKeyFor(app.state, selected);
+  // A custom key counts only for the address in the field: typing another one asks for the key again.
+  const stored = hasKeyFor(app.state, selected, fieldValue(app, 'ai-base-url-input'));
   const key = el(app, 'ai-key-input');
   if (key) key.placeholder = stored ? KEY_STORED_PLACEHOLDER : KEY_PLACEHOLDER;
   show(el(app, 'btn-ai-key-clear'), stored);
@@ -85,28 +88,47 @@ export function selectProvider(app, provider) {
   renderSelection(app);
 }
 
-/** "保存": stores everything the card shows; the weather is fetched again for a new city. */
+/**
+ * "保存": stores everything the card shows; the weather is fetched again for a new city. A custom
+ * address the rule refuses stops the whole save, with the rule's line; one it allows is stored in its
+ * normalised form.
+ */
 export function saveAiSettings(app) {
   const { state } = app;
   const card = cardOf(app);
+  const provider = card.selected || 'free';
+  let address = fieldValue(app, 'ai-base-url-input');
+  if (provider === 'custom' && address !== '') {
+    const checked = checkAddress(address);
+    if (!checked.ok) {
+      setNote(app, ADDRESS_RULE_LINE);
+      return;
+    }
+    address = checked.href;
+  }
+  // A custom key saved before its address was recorded stays with the address it was used with.
+  if (state.aiKeyProvider === 'custom' && !state.aiKeyAddress) state.aiKeyAddress = keyAddress(state);
   state.birthMonth = fieldValue(app, 'birth-month-input');
   state.birthDay = fieldValue(app, 'birth-day-input');
   state.city = fieldValue(app, 'city-input');
-  state.aiProvider = card.selected || 'free';
+  state.aiProvider = provider;
   const key = fieldValue(app, 'ai-key-input');
   if (key) {
     state.aiApiKey = key;
-    state.aiKeyProvider = state.aiProvider;
+    state.aiKeyProvider = provider;
+    state.aiKeyAddress = provider === 'custom' ? address : '';
   }
-  state.aiBaseUrl = fieldValue(app, 'ai-base-url-input');
+  state.aiBaseUrl = address;
   state.aiModel = fieldValue(app, 'ai-model-input');
   clearWeatherCache(app);
   app.saveState();
 
   setField(app, 'ai-key-input', '');
+  setField(app, 'ai-base-url-input', address);
   renderSelection(app);
-  const refused = state.aiProvider === 'custom' && state.aiBaseUrl !== '' && !isAllowedCustomUrl(state.aiBaseUrl);
-  setNote(app, refused ? BAD_URL_NOTE : '');
+  const keyLeftBehind =
+    provider === 'custom' && state.aiKeyProvider === 'custom' && state.aiApiKey && !hasKeyFor(state, 'custom');
+  setNote(app, keyLeftBehind ? KEY_AGAIN_NOTE : '');
   showSaved(app);
   app.say(SAVED_LINE, 2600, { force: true });
   const { features } = app;
@@ -117,6 +139,7 @@ export function saveAiSettings(app) {
 export function clearAiKey(app) {
   app.state.aiApiKey = '';
   app.state.aiKeyProvider = '';
+  app.state.aiKeyAddress = '';
   app.saveState();
   setField(app, 'ai-key-input', '');
   renderSelection(app);
@@ -150,6 +173,8 @@ export function startAiSettingsCard(app) {
       if (chip) selectProvider(app, chip.dataset.provider);
     });
   }
+  const address = el(app, 'ai-base-url-input');
+  if (address) address.addEventListener('input', () => renderSelection(app));
   click('btn-profile-save', () => saveAiSettings(app));
   click('btn-ai-key-clear', () => clearAiKey(app));
   click('btn-profile-fortune', () => {

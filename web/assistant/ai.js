@@ -1,8 +1,10 @@
 // The AI engine: OpenAI-compatible chat completions with the user's provider and the free line.
-// A stored key goes only to the provider it was saved for; the free line carries the built-in key
+// A stored key goes only to the provider it was saved for (a custom key only to the address it was
+// saved for, as the address rule normalises it); the free line carries the built-in key
 // alone; a user's own (custom) endpoint never falls back, so its conversation stays where they put it.
 import { tafuHttpRequest } from './http.js';
 import { buildSetting } from './build-settings.js';
+import { checkAddress } from './address-rule.js';
 
 const ZHIPU_CHAT_PATH = '/api/paas/v4/chat/completions';
 
@@ -38,35 +40,41 @@ function keyOwner(state) {
   return String(state.aiKeyProvider || '') || String(state.aiProvider || '');
 }
 
-/** The user's stored key when it was saved for `provider` (or its twin on the same service), else "". */
-function userKeyFor(state, provider) {
+/** An address as it is stored and sent: normalised when the address rule allows it, else as typed. */
+export function normalisedAddress(text) {
+  const checked = checkAddress(text);
+  return checked.ok ? checked.href : String(text ?? '').trim();
+}
+
+/**
+ * The custom address a custom key was saved for; a key saved before that was recorded went with the
+ * address saved beside it (the settings card records that before the address changes).
+ */
+export function keyAddress(state) {
+  return String(state.aiKeyAddress || '') || normalisedAddress(state.aiBaseUrl);
+}
+
+/**
+ * The user's stored key when it was saved for `provider` (or its twin on the same service), else "".
+ * A custom key goes only to the address it was saved for: `address` (by default the stored one).
+ */
+function userKeyFor(state, provider, address = state.aiBaseUrl) {
   const key = String(state.aiApiKey || '').trim();
   if (!key) return '';
   const owner = keyOwner(state);
+  if (owner === 'custom' || provider === 'custom') {
+    return owner === provider && keyAddress(state) === normalisedAddress(address) ? key : '';
+  }
   if (owner === provider) return key;
   return ZHIPU_FAMILY.includes(owner) && ZHIPU_FAMILY.includes(provider) ? key : '';
 }
 
-/** Whether a key is stored that `provider` would send. */
-export const hasKeyFor = (state, provider) => userKeyFor(state, provider) !== '';
+/** Whether a key is stored that `provider` would send (for `custom`, to `address`). */
+export const hasKeyFor = (state, provider, address) => userKeyFor(state, provider, address) !== '';
 
 /** The key for a request to the Zhipu service: the user's Zhipu key, else the built-in one, else "". */
 export function zhipuKey(app) {
   return userKeyFor(app.state, 'zhipu') || builtinKey();
-}
-
-const LOOPBACK_HOSTS = /^(localhost|127(?:\.\d{1,3}){3}|\[::1\])$/i;
-
-/** A custom address the page may send a conversation to: https, or plain http to this machine only. */
-export function isAllowedCustomUrl(url) {
-  let parsed;
-  try {
-    parsed = new URL(url);
-  } catch {
-    return false;
-  }
-  if (parsed.protocol === 'https:') return true;
-  return parsed.protocol === 'http:' && LOOPBACK_HOSTS.test(parsed.hostname);
 }
 
 function isPollinations(url) {
@@ -135,9 +143,10 @@ export async function callTafuAI(app, messages, options = {}) {
     const url = String(state.aiBaseUrl || '').trim();
     const model = String(state.aiModel || '').trim();
     if (!url || !model) return finish({ status: 0, error: 'no_config' }, false);
-    if (!isAllowedCustomUrl(url)) return finish({ status: 0, error: 'bad_url' }, false);
+    const address = checkAddress(url);
+    if (!address.ok) return finish({ status: 0, error: 'bad_url' }, false);
     // Local servers need no key; the answer stands as it is, whatever it is.
-    return finish(await send(url, model, userKeyFor(state, 'custom')), false);
+    return finish(await send(address.href, model, userKeyFor(state, 'custom')), false);
   }
 
   // An id without a preset goes to the free line's service under the free line's key rule.

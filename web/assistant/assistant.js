@@ -1,9 +1,10 @@
 // The assistant panel's work tools: binds the daily report, the focus countdown and the reminder
 // editor, starts their timers, and registers the entry points the chat's commands call.
-import { renderTodos, addTodo, checkinUnfinishedTodo, hourlyCheckin, copyReport } from './todos.js';
+import { renderTodos, addTodo, deleteTodo, checkinUnfinishedTodo, hourlyCheckin, copyReport } from './todos.js';
 import {
   renderCustomReminders,
   addCustomReminder,
+  deleteReminder,
   checkReminders,
   startReminderClocks,
   setReminderKind,
@@ -77,6 +78,10 @@ export function startAssistant(app) {
   Object.assign(app.features, {
     addTodo: (text) => addTodo(app, text),
     addCustomReminder: (spec) => addCustomReminder(app, spec),
+    // The undo under a chat reply's note takes back what its tag added.
+    deleteTodo: (id) => deleteTodo(app, id),
+    deleteReminder: (id) => deleteReminder(app, id),
+    focusRunning: () => pomoRunning(app),
     checkinUnfinishedTodo: (force) => checkinUnfinishedTodo(app, force),
     applyPomoMinutes: (m) => applyPomoMinutes(app, m),
     // The chat's focus command presses the start button; a running countdown keeps running.

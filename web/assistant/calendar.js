@@ -3,6 +3,7 @@
 // the bind button's use the stored credentials; the password lives in the secret store only.
 import { parseICSText, getUpcomingFeishuEvents, formatDayPrefix } from './calendar-parse.js';
 import { remind } from '../shell/desktop-notify.js';
+import { dropBidiControls } from './outside-text.js';
 
 const FIRST_SYNC_MS = 3500;
 const SYNC_EVERY_MS = 10 * 60000;
@@ -72,7 +73,7 @@ export function renderAgenda(app) {
     when.textContent = formatDayPrefix(e.start, e.allDay, false, now);
     const title = app.doc.createElement('span');
     title.className = 'agenda-title';
-    title.textContent = e.title;
+    title.textContent = dropBidiControls(e.title);
     item.append(when, title);
     list.append(item);
   }

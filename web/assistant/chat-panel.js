@@ -2,73 +2,25 @@
 // message takes over from a pending one: its placeholder goes at once and its late answer is dropped
 // by sequence number. The history is shared with voice and the quick reply.
 import { callFeature } from '../shell/features.js';
-import { parseCommandTags, stripCommandTags } from './chat-tags.js';
-import { neutraliseTags } from './persona.js';
-import { runTafuCommand } from './commands.js';
-import { tryExecuteDirectCommand } from './chat-direct.js';
-import { recordUserMemoryFromText } from './memory.js';
+import { appendChatBubble, chatOf } from './chat-history.js';
+import { runChatTurn } from './chat-turn.js';
 
-export const HISTORY_LIMIT = 14;
+export {
+  HISTORY_LIMIT,
+  NO_KEY_LINE,
+  FELL_BACK_NOTE,
+  chatOf,
+  chatHistory,
+  pushChatTurn,
+  removeChatTurn,
+  appendChatBubble,
+} from './chat-history.js';
+
 const FOCUS_DELAY_MS = 40;
-const THINKING_TEXT = '正在想……';
 const ONLY_TAGS_TEXT = '搞定啦！';
 const OFFLINE_LINE = '当前好像没连上网呢，等网络通畅后再来找塔芙说话吧～';
-const BUSY_LINE = '公共线路有点挤，塔芙喘口气，过几秒再发吧（或在设置里填个免费智谱 Key 就能秒回无限聊）';
 const NETWORK_LINE = '当前网络不太稳，等联网通畅后再试吧～';
-export const NO_KEY_LINE = '塔芙还没有可用的灵感接口～打开「设置 → 生日、城市与灵感设置」填一个 API Key 就能聊啦';
-export const FELL_BACK_NOTE = '已切换到免费线路';
 const REQUEST = { maxTokens: 140, temperature: 0.8, timeoutMs: 9000, returnMeta: true };
-
-/** The page's chat record, made at first use. */
-export function chatOf(app) {
-  if (!app.chat) {
-    app.chat = {
-      history: [],
-      reqSeq: 0,
-      activeThinkingEl: null,
-      busy: false,
-      toldFellBack: false,
-    };
-  }
-  return app.chat;
-}
-
-/** `chatHistory`: the conversation sent to the AI, oldest first. */
-export function chatHistory(app) {
-  return chatOf(app).history;
-}
-
-/** Appends `turn` to the history, cut to the newest 14 unless `cut` is false; answers the turn. */
-export function pushChatTurn(app, turn, cut = true) {
-  const history = chatHistory(app);
-  history.push(turn);
-  if (cut && history.length > HISTORY_LIMIT) history.splice(0, history.length - HISTORY_LIMIT);
-  return turn;
-}
-
-/** Takes `turn` (this very record) out of the history, wherever it now stands. */
-export function removeChatTurn(app, turn) {
-  const history = chatHistory(app);
-  const at = history.indexOf(turn);
-  if (at >= 0) history.splice(at, 1);
-}
-
-/** Adds a bubble with its text set as text; answers the element, or undefined without the panel. */
-export function appendChatBubble(app, role, text, extraClass) {
-  const list = app.doc.getElementById('chat-messages');
-  if (!list) return undefined;
-  const bubble = app.doc.createElement('div');
-  bubble.className = `chat-msg ${role}${extraClass ? ` ${extraClass}` : ''}`;
-  bubble.textContent = text;
-  list.appendChild(bubble);
-  list.scrollTop = list.scrollHeight;
-  return bubble;
-}
-
-function scrollToEnd(app) {
-  const list = app.doc.getElementById('chat-messages');
-  if (list) list.scrollTop = list.scrollHeight;
-}
 
 function chatLikeOpen(app) {
   return !!callFeature(app.features, 'isChatPanelOpen');
@@ -83,10 +35,6 @@ function setBusy(app, busy) {
   chatOf(app).busy = busy;
   const panel = app.doc.getElementById('panel-chat');
   if (panel) panel.classList.toggle('busy', busy);
-}
-
-function jiggle(app, strength) {
-  if (app.pet && typeof app.pet.jiggle === 'function') app.pet.jiggle(strength);
 }
 
 function greetingName(app) {
@@ -121,34 +69,6 @@ export function openChatPanel(app) {
   }, FOCUS_DELAY_MS);
 }
 
-function failureLine(result) {
-  if (result.error === 'no_key') return [NO_KEY_LINE, 5200];
-  if (result.status === 402 || result.status === 429) return [BUSY_LINE, 5200];
-  return [NETWORK_LINE, 4000];
-}
-
-/** Runs the reply's tags (one of each type) and answers the notes of those that did something. */
-function runReplyTags(app, text) {
-  const notes = [];
-  for (const { type, argument } of parseCommandTags(text)) {
-    const done = runTafuCommand(app, type, argument);
-    if (done) notes.push(done.note);
-  }
-  return notes;
-}
-
-function showReply(app, bubble, text, notes) {
-  if (!bubble) return;
-  bubble.textContent = text;
-  bubble.classList.remove('thinking');
-  for (const note of notes) {
-    const line = app.doc.createElement('div');
-    line.className = 'chat-done';
-    line.textContent = note;
-    bubble.appendChild(line);
-  }
-}
-
 /**
  * Sends the input field's text. `ai` holds the engine's parts: {callAI, buildPrompt, weatherFor}.
  * Resolves once this message is settled (answered, failed or dropped).
@@ -165,54 +85,21 @@ export async function sendChatMessage(app, ai) {
     chat.activeThinkingEl.remove();
     chat.activeThinkingEl = null;
   }
-  recordUserMemoryFromText(app, text);
-  appendChatBubble(app, 'user', text);
-  // The user's own words go back to the AI; a tag in them must not come back as a command.
-  const turn = pushChatTurn(app, { role: 'user', content: neutraliseTags(text) });
-
-  const direct = tryExecuteDirectCommand(app, text);
-  if (direct) {
-    setBusy(app, false);
-    settleChatState(app);
-    appendChatBubble(app, 'tafu', direct);
-    pushChatTurn(app, { role: 'assistant', content: neutraliseTags(direct) }, false);
-    jiggle(app, 0.16);
-    return;
-  }
-
-  setBusy(app, true);
-  if (app.pet) app.pet.chatState = 'thinking';
-  const thinking = appendChatBubble(app, 'tafu', THINKING_TEXT, 'thinking') || null;
-  chat.activeThinkingEl = thinking;
-
-  const weather = ai.weatherFor(app);
-  const messages = [
-    { role: 'system', content: ai.buildPrompt(app, weather) },
-    ...chat.history.map(({ role, content }) => ({ role, content })),
-  ];
-  const result = (await ai.callAI(app, messages, REQUEST)) || {};
-  if (seq !== chat.reqSeq) return;
-  chat.activeThinkingEl = null;
-  setBusy(app, false);
-
-  if (!result.text) {
-    if (thinking) thinking.remove();
-    removeChatTurn(app, turn);
-    settleChatState(app);
-    const [line, ms] = failureLine(result);
-    app.say(line, ms, { force: true });
-    return;
-  }
-
-  const notes = runReplyTags(app, result.text);
-  const shown = stripCommandTags(result.text) || ONLY_TAGS_TEXT;
-  showReply(app, thinking, shown, notes);
-  pushChatTurn(app, { role: 'assistant', content: shown });
-  if (result.fellBack && !chat.toldFellBack) {
-    chat.toldFellBack = true;
-    appendChatBubble(app, 'tafu', FELL_BACK_NOTE, 'system');
-  }
-  settleChatState(app);
-  jiggle(app, 0.14);
-  scrollToEnd(app);
+  await runChatTurn(app, text, {
+    ai,
+    request: REQUEST,
+    onlyTags: ONLY_TAGS_TEXT,
+    placeholder: true,
+    failure: { line: NETWORK_LINE, ms: 4000 },
+    isCurrent: () => seq === chat.reqSeq,
+    onThinking: (placeholder) => {
+      setBusy(app, true);
+      chat.activeThinkingEl = placeholder;
+    },
+    onSettled: () => {
+      chat.activeThinkingEl = null;
+      setBusy(app, false);
+    },
+    rest: () => settleChatState(app),
+  });
 }

@@ -1,8 +1,11 @@
 // The command executor shared by chat tags, direct commands, voice and the quick reply: one table of
-// command types, each running one effect and answering its reply line and a short note of what was
-// done (shown under an AI reply, so that nothing a reply asked for happens unseen).
+// command types, each running one effect and answering its reply line, a short note of what was done
+// (shown under an AI reply, so that nothing a reply asked for happens unseen) and, for what it added,
+// its undo. A text longer than its bound is refused with a line: a hostile reply cannot bloat the record.
 import { callFeature, hasFeature } from '../shell/features.js';
 import { remind } from '../shell/desktop-notify.js';
+import { TODO_MAX_CHARS } from './todos.js';
+import { REMINDER_MAX_CHARS } from './reminders.js';
 
 const ONCE_DEFAULT_MIN = 10;
 const ONCE_MAX_MIN = 480;
@@ -22,6 +25,7 @@ const POSES = {
   lie: '搞怪躺平',
   box: '藏进盒子',
 };
+const OPEN_OFFERS = { jumprope: '要来一局跳绳吗？', oracle: '要翻开答案之书吗？' };
 const PANELS = {
   wardrobe: ['panel-wardrobe', '衣橱'],
   assistant: ['panel-assistant', '工作助手'],
@@ -50,10 +54,26 @@ function splitBar(argument) {
   return [argument.slice(0, at), argument.slice(at + 1).trim() || DEFAULT_REMINDER_TEXT];
 }
 
+const charCount = (text) => Array.from(text).length;
+
+function tooLong(what, max) {
+  return {
+    refusal: `这条${what}太长啦（超过 ${max} 字），塔芙记不下，精简一下再告诉我吧～`,
+    note: `没有记下：${what}超过 ${max} 字`,
+  };
+}
+
 function addTodo(app, text) {
-  if (!text || !hasFeature(app.features, 'addTodo')) return null;
-  if (!callFeature(app.features, 'addTodo', text)) return null;
-  return { reply: `好嘞，已经帮你记到今日待办里了：「${text}」`, note: `已加入待办「${text}」` };
+  const { features } = app;
+  if (!text || !hasFeature(features, 'addTodo')) return null;
+  if (charCount(text) > TODO_MAX_CHARS) return tooLong('待办', TODO_MAX_CHARS);
+  const todo = callFeature(features, 'addTodo', text);
+  if (!todo) return null;
+  return {
+    reply: `好嘞，已经帮你记到今日待办里了：「${text}」`,
+    note: `已加入待办「${text}」`,
+    undo: hasFeature(features, 'deleteTodo') ? () => callFeature(features, 'deleteTodo', todo.id) : null,
+  };
 }
 
 function focus(app, argument) {
@@ -70,17 +90,25 @@ function focus(app, argument) {
 }
 
 function remindDaily(app, argument) {
+  const { features } = app;
   const [rawTime, text] = splitBar(argument);
   const time = dailyTime(rawTime);
-  if (!time || !hasFeature(app.features, 'addCustomReminder')) return null;
-  if (!callFeature(app.features, 'addCustomReminder', { type: 'daily', time, text })) return null;
-  return { reply: `记好了！每天 ${time} 我准时提醒你「${text}」。`, note: `已设每天 ${time} 提醒「${text}」` };
+  if (!time || !hasFeature(features, 'addCustomReminder')) return null;
+  if (charCount(text) > REMINDER_MAX_CHARS) return tooLong('提醒', REMINDER_MAX_CHARS);
+  const reminder = callFeature(features, 'addCustomReminder', { type: 'daily', time, text });
+  if (!reminder) return null;
+  return {
+    reply: `记好了！每天 ${time} 我准时提醒你「${text}」。`,
+    note: `已设每天 ${time} 提醒「${text}」`,
+    undo: hasFeature(features, 'deleteReminder') ? () => callFeature(features, 'deleteReminder', reminder.id) : null,
+  };
 }
 
 function remindOnce(app, argument) {
   const [rawMinutes, text] = splitBar(argument);
+  if (charCount(text) > REMINDER_MAX_CHARS) return tooLong('提醒', REMINDER_MAX_CHARS);
   const minutes = commandMinutes(rawMinutes, ONCE_DEFAULT_MIN, ONCE_MAX_MIN);
-  app.clock.setTimeout(() => {
+  const timer = app.clock.setTimeout(() => {
     const pet = app.pet;
     if (pet && typeof pet.triggerJump === 'function') pet.triggerJump();
     remind(app, 'reminder', '时间到啦 {name}！「{text}」', ONCE_LINE_MS, {
@@ -89,7 +117,11 @@ function remindOnce(app, argument) {
       values: { text },
     });
   }, minutes * 60000);
-  return { reply: `没问题，${minutes} 分钟后我准时提醒你「${text}」！`, note: `已设 ${minutes} 分钟后提醒「${text}」` };
+  return {
+    reply: `没问题，${minutes} 分钟后我准时提醒你「${text}」！`,
+    note: `已设 ${minutes} 分钟后提醒「${text}」`,
+    undo: () => app.clock.clearTimeout(timer),
+  };
 }
 
 function preset(app, name) {
@@ -153,14 +185,55 @@ const COMMANDS = {
   open,
 };
 
-/** Runs one command; answers {reply, note} for a command that did something, else null. */
+/**
+ * Runs one command; answers {reply, note, undo?} for a command that did something, {refusal, note}
+ * for one refused with a line (a text over its bound), else null.
+ */
 export function runTafuCommand(app, type, argument) {
   if (!Object.hasOwn(COMMANDS, type)) return null;
   return COMMANDS[type](app, String(argument ?? '').trim()) || null;
 }
 
-/** Runs one command and answers its reply line, or "" when it did nothing. */
+/** Runs one command and answers its reply line (or its refusal), or "" when it did nothing. */
 export function executeTafuCommand(app, type, argument) {
   const done = runTafuCommand(app, type, argument);
-  return done ? done.reply : '';
+  if (!done) return '';
+  return done.refusal || done.reply;
+}
+
+/**
+ * The offer of a command instead of running it: {question} ("要我每天 03:17 提醒你「x」吗？"), {note}
+ * when it would be refused for its length, or null for a command that would do nothing.
+ */
+export function offerFor(type, argument) {
+  const arg = String(argument ?? '').trim();
+  const text = splitBar(arg)[1];
+  if ((type === 'remind_daily' || type === 'remind_once') && charCount(text) > REMINDER_MAX_CHARS) {
+    return { note: tooLong('提醒', REMINDER_MAX_CHARS).note };
+  }
+  const question = offerQuestion(type, arg);
+  return question ? { question } : null;
+}
+
+function offerQuestion(type, arg) {
+  switch (type) {
+    case 'remind_daily': {
+      const [rawTime, text] = splitBar(arg);
+      const time = dailyTime(rawTime);
+      return time ? `要我每天 ${time} 提醒你「${text}」吗？` : '';
+    }
+    case 'remind_once': {
+      const [rawMinutes, text] = splitBar(arg);
+      return `要我 ${commandMinutes(rawMinutes, ONCE_DEFAULT_MIN, ONCE_MAX_MIN)} 分钟后提醒你「${text}」吗？`;
+    }
+    case 'focus':
+      return `要重新开始 ${commandMinutes(arg, FOCUS_DEFAULT_MIN, FOCUS_MAX_MIN)} 分钟专注倒计时吗？`;
+    case 'preset':
+      if (arg === 'clear') return '要换回原装造型吗？';
+      return Object.hasOwn(PRESETS, arg) ? `要换上${PRESETS[arg]}套装吗？` : '';
+    case 'open':
+      return Object.hasOwn(OPEN_OFFERS, arg) ? OPEN_OFFERS[arg] : '';
+    default:
+      return '';
+  }
 }

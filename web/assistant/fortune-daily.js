@@ -2,6 +2,7 @@
 // and shown as a card with a level, the zodiac sign, a lucky colour and item, and a comment.
 import { getTodayStr, getDateDisplay, getZodiacSign } from './dates.js';
 import { jump, boing, mysticOff } from './mystic-pet.js';
+import { dropBidiControls } from './outside-text.js';
 
 export const DAILY_TEXT = {
   loading: '塔芙正在晃运势盒，稍等两秒……',
@@ -102,7 +103,7 @@ function dailyView(doc) {
   };
   const setText = (id, text) => {
     const e = el(id);
-    if (e) e.textContent = text;
+    if (e) e.textContent = dropBidiControls(text);
   };
   return {
     meta: (now, weather) =>

@@ -74,8 +74,8 @@ export function startFortunePanel(app, deps = {}) {
     for (const pane of doc.querySelectorAll('#panel-fortune [data-pane]')) {
       pane.classList.toggle('hidden', pane.dataset.pane !== tab);
     }
-    const panel = el(PANEL);
-    if (panel) panel.scrollTop = 0;
+    const body = el(PANEL) && el(PANEL).querySelector('.panel-body');
+    if (body) body.scrollTop = 0;
     if (tab === 'sticks') {
       mysticOff(app);
       if (app.pet) app.pet.sticksMonkOverride = true;

@@ -2,6 +2,7 @@
 // explains it for what the user asked.
 import { checkDivinationCooldown } from './fortune-cooldown.js';
 import { jiggle, jump, boing, pop } from './mystic-pet.js';
+import { dropBidiControls } from './outside-text.js';
 
 export const FORTUNE_STICKS = [
   { no: 1, level: '上上签', poem: '云开见日正当时，顺水行舟百事宜。\n但把初心持到底，好风相送不须疑。' },
@@ -40,7 +41,7 @@ export function startFortuneSticks(app, ctx) {
   const random = app.random || Math.random;
   const setText = (id, text) => {
     const e = el(id);
-    if (e) e.textContent = text;
+    if (e) e.textContent = dropBidiControls(text);
   };
   let busy = false;
 

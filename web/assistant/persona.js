@@ -1,6 +1,7 @@
 // The persona system prompt: the pet's character sheet and the live context of this moment. Every
 // context value that comes from outside or from the user has its command-tag opener neutralised, so
 // a calendar title or a remembered sentence cannot plant an instruction the reply would carry out.
+import { foldForTagTest } from './outside-text.js';
 import { getDateDisplay, getZodiacSign } from './dates.js';
 import { getUpcomingFeishuEvents, formatDayPrefix, nearNow } from './calendar-parse.js';
 import { calendarOf, isBound } from './calendar.js';
@@ -59,12 +60,20 @@ const CALENDAR_UNBOUND =
   '飞书日历状态：尚未绑定（若对方问有几个会/日程安排，自然告诉对方还没连飞书日历，引导去「工作助手 → 飞书日历」绑定，并可在句尾加 [CMD:open:feishu_cal] 帮对方直接打开）';
 const CALENDAR_EMPTY = '飞书日历已绑定：今天及未来 3 天暂无会议或排期日程。';
 
+const TAG_OPENER = /\[(\s*cmd\s*:)/gi;
+
 /**
- * Outside text made harmless for the prompt: the command-tag opener "[CMD:" (any case or spacing)
- * gets a full-width bracket, so it reads the same but is no tag.
+ * Outside text made harmless for the prompt: the command-tag opener "[CMD:" (any case or spacing) gets
+ * a full-width bracket, so it reads the same but is no tag. The test is made on the text as a reader of
+ * tags sees it (full-width forms and invisible characters folded); a text that holds an opener only
+ * that way goes in folded, opener neutralised. Any other text stays as it is.
  */
 export function neutraliseTags(text) {
-  return String(text ?? '').replace(/\[(\s*cmd\s*:)/gi, '［$1');
+  const plain = String(text ?? '');
+  const folded = foldForTagTest(plain);
+  TAG_OPENER.lastIndex = 0;
+  if (!TAG_OPENER.test(folded)) return plain;
+  return folded.replace(TAG_OPENER, '［$1');
 }
 
 /** The worn accessories: the engine's live map when there is one, else the stored one. */

@@ -3,11 +3,9 @@
 import { callTafuAI } from './ai.js';
 import { buildTafuSystemPrompt, neutraliseTags } from './persona.js';
 import { weatherForRequest } from './weather.js';
-import { appendChatBubble, chatHistory, pushChatTurn } from './chat-panel.js';
-import { parseCommandTags, stripCommandTags } from './chat-tags.js';
-import { runTafuCommand } from './commands.js';
-import { tryExecuteDirectCommand } from './chat-direct.js';
-import { recordUserMemoryFromText, setLastProactiveQuestion } from './memory.js';
+import { appendChatBubble, pushChatTurn } from './chat-history.js';
+import { runChatTurn } from './chat-turn.js';
+import { setLastProactiveQuestion } from './memory.js';
 import { fillName } from '../shell/templates.js';
 
 export const AUTO_DISMISS_MS = 30000;
@@ -37,10 +35,6 @@ export function isQuickReplyOpen(app) {
 
 function syncPause(app) {
   if (typeof app.syncUiPause === 'function') app.syncUiPause();
-}
-
-function jiggle(app, strength) {
-  if (app.pet && typeof app.pet.jiggle === 'function') app.pet.jiggle(strength);
 }
 
 function cancelTimer(app) {
@@ -105,12 +99,16 @@ export function closeQuickReply(app, hideBubble = true) {
   bar.classList.add('hidden');
   const { pet } = app;
   if (pet && pet.chatState === 'listening') pet.chatState = 'none';
-  if (hideBubble && questionShowing(app)) {
-    app.doc.getElementById('speech-bubble').classList.add('hidden');
-    if (pet) pet.isTalking = false;
-  }
+  if (hideBubble) hideQuestionLine(app);
   quickOf(app).hover = false;
   syncPause(app);
+}
+
+/** Ends the question's own line, when the bubble still shows it (a line said since then stays). */
+export function hideQuestionLine(app) {
+  if (!questionShowing(app)) return;
+  app.doc.getElementById('speech-bubble').classList.add('hidden');
+  if (app.pet) app.pet.isTalking = false;
 }
 
 /** Sends the field's answer. `ai` holds the engine's parts: {callAI, buildPrompt, weatherFor}. */
@@ -120,41 +118,21 @@ export async function submitQuickReply(app, ai) {
   if (!text) return;
   field.value = '';
   closeQuickReply(app, false);
-  const { pet } = app;
-
-  recordUserMemoryFromText(app, text);
-  appendChatBubble(app, 'user', text);
-  pushChatTurn(app, { role: 'user', content: neutraliseTags(text) });
-
-  const direct = tryExecuteDirectCommand(app, text);
-  if (direct) {
-    appendChatBubble(app, 'tafu', direct);
-    pushChatTurn(app, { role: 'assistant', content: neutraliseTags(direct) }, false);
-    if (pet) pet.chatState = 'none';
-    jiggle(app, 0.16);
-    app.say(direct, DIRECT_MS, { force: true });
-    return;
-  }
-
-  if (pet) pet.chatState = 'thinking';
-  const weather = await ai.weatherFor(app);
-  const messages = [
-    { role: 'system', content: ai.buildPrompt(app, weather) },
-    ...chatHistory(app).map(({ role, content }) => ({ role, content })),
-  ];
-  const result = (await ai.callAI(app, messages, REQUEST)) || {};
-  if (pet) pet.chatState = 'none';
-  if (!result.text) {
+  await runChatTurn(app, text, {
+    ai,
+    request: REQUEST,
+    onlyTags: ONLY_TAGS_TEXT,
+    waitWeather: true,
     // The answer stays remembered and in the history for the next conversation.
-    app.say(NO_TEXT_LINE, NO_TEXT_MS, { force: true });
-    return;
-  }
-  for (const { type, argument } of parseCommandTags(result.text)) runTafuCommand(app, type, argument);
-  const shown = stripCommandTags(result.text) || ONLY_TAGS_TEXT;
-  appendChatBubble(app, 'tafu', shown);
-  pushChatTurn(app, { role: 'assistant', content: shown });
-  jiggle(app, 0.14);
-  app.say(shown, REPLY_MS, { force: true });
+    keepTurnOnFailure: true,
+    failure: { line: NO_TEXT_LINE, ms: NO_TEXT_MS },
+    directMs: DIRECT_MS,
+    replyMs: () => REPLY_MS,
+    rest: () => {
+      if (app.pet) app.pet.chatState = 'none';
+    },
+    tell: (line, { ms }) => app.say(line, ms, { force: true }),
+  });
 }
 
 /** Binds the bar's field and buttons and registers its entry points. */
@@ -202,6 +180,7 @@ export function startQuickReply(app, ai = {}) {
   Object.assign(app.features, {
     openQuickReplyForQuestion: (message, tag) => openQuickReplyForQuestion(app, message, tag),
     closeQuickReply: (hideBubble) => closeQuickReply(app, hideBubble),
+    hideQuestionLine: () => hideQuestionLine(app),
     submitQuickReply: submit,
     isQuickReplyOpen: () => isQuickReplyOpen(app),
   });

@@ -4,7 +4,11 @@
 
 import { newId } from './todos.js';
 import { remind } from '../shell/desktop-notify.js';
+import { dropBidiControls } from './outside-text.js';
 
+/** The longest reminder text, in characters. */
+export const REMINDER_MAX_CHARS = 100;
+const TOO_LONG = `这条提醒太长啦（超过 ${REMINDER_MAX_CHARS} 字），精简一下再记吧～`;
 const DEFAULT_INTERVAL = 45;
 const DEFAULT_DAILY_TIME = '19:30';
 
@@ -87,8 +91,12 @@ export function addCustomReminder(app, spec) {
   const fromEditor = spec === undefined;
   const textField = field('rem-text-input');
   const type = fromEditor ? currentKind(doc) : spec.type === 'interval' ? 'interval' : 'daily';
-  const text = String(fromEditor ? (textField ? textField.value : '') : (spec.text ?? '')).trim();
+  const text = dropBidiControls(fromEditor ? (textField ? textField.value : '') : (spec.text ?? '')).trim();
   if (!text) return null;
+  if (Array.from(text).length > REMINDER_MAX_CHARS) {
+    if (fromEditor) app.say(TOO_LONG, 3400, { force: true });
+    return null;
+  }
   const nowMs = app.clock.now();
   if (!Array.isArray(app.state.customReminders)) app.state.customReminders = [];
   const id = newId(nowMs, app.state.customReminders);
@@ -181,7 +189,7 @@ function reminderItem(app, r, badgeText) {
   badge.textContent = badgeText;
   const text = doc.createElement('span');
   text.className = 'rem-text';
-  text.textContent = r.text;
+  text.textContent = dropBidiControls(r.text);
   const remove = doc.createElement('button');
   remove.type = 'button';
   remove.className = 'item-delete';

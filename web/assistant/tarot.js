@@ -4,6 +4,7 @@ import { TAROT_DECK, renderTarotCardSVG } from './tarot-cards.js';
 import { shuffle } from '../shell/templates.js';
 import { checkDivinationCooldown } from './fortune-cooldown.js';
 import { jiggle, jump, boing, pop } from './mystic-pet.js';
+import { dropBidiControls } from './outside-text.js';
 
 export const TAROT_TEXT = {
   reading: '三张牌已翻开，塔芙正在串联牌阵解读……',
@@ -129,7 +130,7 @@ export function startTarot(app, ctx) {
 
   const setReading = (text) => {
     const reading = el('tarot-reading');
-    if (reading) reading.textContent = text;
+    if (reading) reading.textContent = dropBidiControls(text);
   };
 
   async function confirm() {

@@ -1,6 +1,11 @@
 // The daily report: the to-do list with its progress bar, the hourly check-in and the copied text report.
 // Every function takes the shared context `app`; the chat's commands call the same ones.
 
+import { dropBidiControls } from './outside-text.js';
+
+/** The longest to-do text, in characters: a pasted page or a hostile reply cannot bloat the record. */
+export const TODO_MAX_CHARS = 200;
+const TOO_LONG = `这条待办太长啦（超过 ${TODO_MAX_CHARS} 字），精简一下再记吧～`;
 const ALL_CLEAR = '今日战报全部清空！{name}今天也太猛了，准备下班碰杯！';
 const CHECKIN_ALL_DONE = '今天战报全部完成啦，{name}可以安心摸会儿鱼！';
 const COPIED = '今日战报已复制到剪贴板！';
@@ -52,7 +57,7 @@ export function renderTodos(app) {
     box.addEventListener('change', () => setTodoDone(app, todo.id, box.checked));
     const label = doc.createElement('span');
     label.className = 'todo-text';
-    label.textContent = todo.text;
+    label.textContent = dropBidiControls(todo.text);
     const remove = doc.createElement('button');
     remove.type = 'button';
     remove.className = 'item-delete';
@@ -71,8 +76,12 @@ export function renderTodos(app) {
 export function addTodo(app, text) {
   const field = app.doc.getElementById('todo-input');
   const fromField = text === undefined;
-  const value = String(fromField ? (field ? field.value : '') : text).trim();
+  const value = dropBidiControls(fromField ? (field ? field.value : '') : text).trim();
   if (!value) return null;
+  if (Array.from(value).length > TODO_MAX_CHARS) {
+    if (fromField) app.say(TOO_LONG, 3400, { force: true });
+    return null;
+  }
   if (!Array.isArray(app.state.todos)) app.state.todos = [];
   const todo = { id: newId(app.clock.now(), app.state.todos), text: value, done: false };
   app.state.todos.unshift(todo);

@@ -1,7 +1,9 @@
 // The update checker: shortly after start and then every hour the page reads the version manifest
 // (the product site first, the mirror only when the site gave nothing usable); a newer version is
 // offered in a card beside the pet and in the context menu, and "立即更新" hands the installer's
-// address for this platform to the host's self-update.
+// address for this platform to the host's self-update. Where the host says it cannot update itself
+// (a system package, a build tree, no key built in) the card says how to update instead and offers
+// no button the host would refuse; after a refusal a retry is offered only where it may help.
 import { tafuHttpRequest } from './http.js';
 import { buildSetting } from './build-settings.js';
 
@@ -15,6 +17,7 @@ const LINE_SNOOZED = '好嘞，一小时后我再问你；期间右键随时也�
 const NOTES_DOWNLOADING = '正在下载最新版安装包，请稍候…';
 const NOTES_EMPTY_FAILURE = '更新失败，请稍后重试～';
 const LINE_EMPTY_FAILURE = '更新失败，可以稍后重试或去官网下载～';
+const SYSTEM_UPDATES = '请通过系统的软件更新升级塔芙～';
 
 function versionParts(text) {
   return String(text ?? '')
@@ -75,6 +78,12 @@ export function createUpdater(app, { request = tafuHttpRequest, setting = buildS
   const { clock } = app;
   const el = (id) => (app.doc ? app.doc.getElementById(id) : null);
   const u = { available: null, snoozeUntil: 0, snoozeTimer: null, inProgress: false, checkSeq: 0 };
+  // What the host says about updating itself ({able, how, reason, retryHelps}; null: it cannot say),
+  // asked once before the first offer and again after a refusal.
+  u.support = null;
+  let supportAsked = null;
+  // What "立即更新"'s place does now: 'update', 'site' (the download page) or nothing (hidden).
+  u.nowAction = 'update';
 
   const snoozed = () => clock.now() < u.snoozeUntil;
   const setText = (id, text) => {
@@ -86,6 +95,10 @@ export function createUpdater(app, { request = tafuHttpRequest, setting = buildS
     if (!node) return;
     node.disabled = !enabled;
     if (label !== undefined) node.textContent = label;
+  };
+  const setShown = (id, shown) => {
+    const node = el(id);
+    if (node) node.classList.toggle('hidden', !shown);
   };
   const isShown = (id) => {
     const node = el(id);
@@ -115,17 +128,43 @@ export function createUpdater(app, { request = tafuHttpRequest, setting = buildS
     return chatOpen || isShown('voice-hud') || !!(pet && pet.jr && pet.jr.active);
   }
 
+  function askSupport() {
+    const bridge = app.bridge;
+    if (!bridge || typeof bridge.selfUpdateSupport !== 'function') return Promise.resolve(null);
+    supportAsked = Promise.resolve(bridge.selfUpdateSupport()).then(
+      (answer) => (u.support = answer && typeof answer === 'object' ? answer : null),
+      () => (u.support = null),
+    );
+    return supportAsked;
+  }
+  const knowSupport = () => supportAsked || askSupport();
+  const cannotUpdate = () => !!u.support && u.support.able === false;
+
+  // The buttons for `action`: updating, the download page, or none but closing the card.
+  function offer(action, nowLabel) {
+    u.nowAction = action;
+    setShown('btn-update-now', action !== null);
+    setButton('btn-update-now', action !== null, nowLabel);
+    setButton('btn-update-later', true, action === null ? '知道了' : '稍后再说');
+  }
+  const offerWhereTheHostCannot = () =>
+    u.support && u.support.how === 'system' ? offer(null) : offer('site', '去官网下载');
+
   function openUpdatePrompt(manual = false) {
     if (!u.available) return;
     if (!manual && (snoozed() || busy())) return;
     const version = displayVersion(u.available.version);
-    const text = '塔芙升级到 v' + version + ' 啦，需要现在更新吗？';
+    let text = '塔芙升级到 v' + version + ' 啦，需要现在更新吗？';
+    if (cannotUpdate()) {
+      const reason = typeof u.support.reason === 'string' && u.support.reason ? u.support.reason : SYSTEM_UPDATES;
+      text = '塔芙 v' + version + ' 发布啦！' + reason;
+    }
     if (typeof app.closeAllOverlaysExcept === 'function') app.closeAllOverlaysExcept('update-hud');
     setText('update-hud-title', '塔芙 v' + version);
     setText('update-hud-text', text);
     setText('update-hud-notes', typeof u.available.notes === 'string' ? u.available.notes : '');
-    setButton('btn-update-now', true, '立即更新');
-    setButton('btn-update-later', true);
+    if (cannotUpdate()) offerWhereTheHostCannot();
+    else offer('update', '立即更新');
     const card = el('update-hud');
     if (card) {
       card.classList.remove('hidden');
@@ -151,6 +190,8 @@ export function createUpdater(app, { request = tafuHttpRequest, setting = buildS
       if (compareSemver(manifest.version, current) > 0) {
         u.available = manifest;
         syncUpdateMenuUI();
+        await knowSupport();
+        if (seq !== u.checkSeq) return;
         if (!u.inProgress) openUpdatePrompt(false);
       } else {
         u.available = null;
@@ -168,25 +209,33 @@ export function createUpdater(app, { request = tafuHttpRequest, setting = buildS
       u.snoozeTimer = null;
       if (u.available && !u.inProgress) openUpdatePrompt(false);
     }, SNOOZE_MS);
-    app.say(LINE_SNOOZED, 3600, { force: true });
+    // "知道了" on a card that offers nothing to do closes it without a promise to ask again.
+    if (u.nowAction !== null) app.say(LINE_SNOOZED, 3600, { force: true });
   }
 
-  function fail(text, spoken = text) {
-    u.inProgress = false;
-    setButton('btn-update-now', true, '重试更新');
-    setButton('btn-update-later', true);
+  // The host's reason stays in the card; a retry is offered only where the host says it may help.
+  async function fail(text, spoken = text) {
     setText('update-hud-notes', text);
     app.say(spoken, 4800, { force: true });
+    await askSupport();
+    u.inProgress = false;
+    if (cannotUpdate()) offerWhereTheHostCannot();
+    else if (u.support && u.support.retryHelps === false) offer('site', '去官网下载');
+    else offer('update', '重试更新');
+  }
+
+  function openSite() {
+    const site = setting('PRODUCT_SITE_URL');
+    if (site && app.win && typeof app.win.open === 'function') app.win.open(site, '_blank');
+    hideCard();
   }
 
   async function triggerSelfUpdateNow() {
-    if (!u.available || u.inProgress) return;
+    if (!u.available || u.inProgress || u.nowAction === null) return;
     const bridge = app.bridge;
     const address = installerUrlFor(u.available, bridge && bridge.platform);
-    if (!bridge || typeof bridge.performSelfUpdate !== 'function' || !address) {
-      const site = setting('PRODUCT_SITE_URL');
-      if (site && app.win && typeof app.win.open === 'function') app.win.open(site, '_blank');
-      hideCard();
+    if (u.nowAction === 'site' || !bridge || typeof bridge.performSelfUpdate !== 'function' || !address) {
+      openSite();
       return;
     }
     u.inProgress = true;
@@ -199,13 +248,13 @@ export function createUpdater(app, { request = tafuHttpRequest, setting = buildS
       result = await bridge.performSelfUpdate(address);
     } catch (e) {
       const message = typeof e === 'string' ? e : e && typeof e.message === 'string' ? e.message : '';
-      fail(message || '下载失败，请检查网络或访问 ' + setting('PRODUCT_SITE_URL') + '～');
+      await fail(message || '下载失败，请检查网络或访问 ' + setting('PRODUCT_SITE_URL') + '～');
       return;
     }
     if (result === 'ok') return; // the host ends the program; the installer takes over
     const text = typeof result === 'string' ? result : '';
-    if (text) fail(text);
-    else fail(NOTES_EMPTY_FAILURE, LINE_EMPTY_FAILURE);
+    if (text) await fail(text);
+    else await fail(NOTES_EMPTY_FAILURE, LINE_EMPTY_FAILURE);
   }
 
   return {

@@ -3,14 +3,11 @@
 // tags). The answer is said in the bubble, babbled by the pet and added to the chat list. Turns are
 // numbered: a cancel, an interruption or a newer utterance makes every older answer drop.
 import { callTafuAI, zhipuKey } from './ai.js';
-import { buildTafuSystemPrompt, neutraliseTags } from './persona.js';
+import { buildTafuSystemPrompt } from './persona.js';
 import { weatherForRequest } from './weather.js';
 import { buildSetting } from './build-settings.js';
-import { appendChatBubble, chatHistory, pushChatTurn, removeChatTurn } from './chat-panel.js';
-import { parseCommandTags, stripCommandTags } from './chat-tags.js';
-import { runTafuCommand } from './commands.js';
-import { tryExecuteDirectCommand } from './chat-direct.js';
-import { recordUserMemoryFromText } from './memory.js';
+import { runChatTurn } from './chat-turn.js';
+import { callFeature } from '../shell/features.js';
 import { encodeMonoWav16k } from './wav.js';
 import { startRecording } from './voice-recorder.js';
 
@@ -53,6 +50,8 @@ export function voiceOf(app) {
       noticeTimer: null,
       recognizer: null,
       finishRecording: null,
+      // Opened over the pet's own question: its line stays up until the answer replaces it.
+      overQuestion: false,
     };
   }
   return app.voice;
@@ -130,20 +129,27 @@ function lineMs(text) {
   return Math.max(LINE_MIN_MS, Math.min(LINE_MAX_MS, Array.from(text).length * LINE_MS_PER_CHAR));
 }
 
-/** Says `text` as a voice answer: the bubble held against ordinary lines, babble and mouth bubbles. */
-function speak(app, text, ms) {
+/**
+ * Says `text` as a voice answer: the bubble held against ordinary lines, babble of `spoken` (the
+ * reply without its notes) and mouth bubbles.
+ */
+function speak(app, text, ms, spoken = text) {
   if (app.speech) app.speech.voiceReplyLockUntil = app.clock.now() + ms;
   app.say(text, ms, { force: true, kind: 'voice' });
   const pet = app.pet;
   const sound = pet && pet.sound;
   if (sound && typeof sound.playTafuVoice === 'function') {
     const bubble = typeof pet.spawnMouthBubble === 'function' ? pet.spawnMouthBubble : null;
-    sound.playTafuVoice(text, (big) => bubble && bubble(!!big));
+    sound.playTafuVoice(spoken, (big) => bubble && bubble(!!big));
   }
 }
 
-function jiggle(app, strength) {
-  if (app.pet && typeof app.pet.jiggle === 'function') app.pet.jiggle(strength);
+/** A voice turn that ends without an answer lets the question's line go as its bar would have. */
+function releaseQuestion(app) {
+  const v = voiceOf(app);
+  if (!v.overQuestion) return;
+  v.overQuestion = false;
+  callFeature(app.features, 'hideQuestionLine');
 }
 
 // An upload that hangs would hold the voice lock; the chat's own limit is 9 s, speech gets longer.
@@ -203,57 +209,27 @@ export async function handleVoiceTranscriptReply(app, parts, text) {
   if (!said) {
     v.processing = false;
     setChatState(app, 'none');
+    releaseQuestion(app);
     app.say(LINES.notHeard, 3200, { force: true, kind: 'voice' });
     return;
   }
   v.processing = true;
-  recordUserMemoryFromText(app, said);
-  appendChatBubble(app, 'user', said);
-  const turn = pushChatTurn(app, { role: 'user', content: neutraliseTags(said) });
-
-  const direct = tryExecuteDirectCommand(app, said);
-  if (direct) {
-    appendChatBubble(app, 'tafu', direct);
-    pushChatTurn(app, { role: 'assistant', content: neutraliseTags(direct) });
-    setChatState(app, 'none');
-    jiggle(app, 0.16);
-    speak(app, direct, DIRECT_MS);
-    v.processing = false;
-    return;
-  }
-
-  setChatState(app, 'thinking');
-  const weather = p.weatherFor(app);
-  const messages = [
-    { role: 'system', content: p.buildPrompt(app, weather) },
-    ...chatHistory(app).map(({ role, content }) => ({ role, content })),
-  ];
-  const result = (await p.callAI(app, messages, REQUEST)) || {};
+  await runChatTurn(app, said, {
+    ai: p,
+    request: REQUEST,
+    onlyTags: ONLY_TAGS_TEXT,
+    failure: { line: LINES.aiFailed, ms: 3600, kind: 'voice' },
+    directMs: DIRECT_MS,
+    replyMs: lineMs,
+    replyJiggle: 0.15,
+    isCurrent: () => seq === v.replySeq,
+    rest: () => setChatState(app, 'none'),
+    tell: (line, { ms, reply }) => speak(app, line, ms, reply),
+  });
   if (seq !== v.replySeq) return;
-  setChatState(app, 'none');
   v.processing = false;
-  if (!result.text) {
-    removeChatTurn(app, turn);
-    app.say(LINES.aiFailed, 3600, { force: true, kind: 'voice' });
-    return;
-  }
-  const notes = [];
-  for (const { type, argument } of parseCommandTags(result.text)) {
-    const done = runTafuCommand(app, type, argument);
-    if (done) notes.push(done.note);
-  }
-  const reply = stripCommandTags(result.text) || ONLY_TAGS_TEXT;
-  const bubble = appendChatBubble(app, 'tafu', reply);
-  for (const note of notes) {
-    if (!bubble) break;
-    const line = app.doc.createElement('div');
-    line.className = 'chat-done';
-    line.textContent = note;
-    bubble.appendChild(line);
-  }
-  pushChatTurn(app, { role: 'assistant', content: reply });
-  jiggle(app, 0.15);
-  speak(app, reply, lineMs(reply));
+  // Answered or failed: either line has taken the question's place.
+  v.overQuestion = false;
 }
 
 /** The recording ended: discarded, or encoded and sent for recognition. */
@@ -263,6 +239,7 @@ async function onRecordingEnd(app, parts, { send, samples, rate }) {
   if (!send) {
     hidePill(app);
     setChatState(app, 'none');
+    releaseQuestion(app);
     return;
   }
   v.listening = false;
@@ -341,6 +318,11 @@ function startBuiltinRecognition(app, parts, Recognition) {
 export async function startVoiceSession(app, parts) {
   const p = partsOf(parts);
   const v = voiceOf(app);
+  // Over the pet's own question the bar closes but its line stays: the user can read what they answer.
+  if (callFeature(app.features, 'isQuickReplyOpen')) {
+    callFeature(app.features, 'closeQuickReply', false);
+    v.overQuestion = true;
+  }
   if (typeof app.closeAllOverlaysExcept === 'function') app.closeAllOverlaysExcept(HUD_ID);
   v.latestText = '';
   const pet = app.pet;
@@ -389,6 +371,7 @@ export function stopVoiceSession(app, parts, cancel = false) {
   if (cancel) {
     v.replySeq++;
     v.processing = false;
+    releaseQuestion(app);
   }
   if (!v.listening && !v.finishRecording) {
     hidePill(app);

@@ -15,6 +15,7 @@ import {
   wordGuessJudgeMessages,
 } from './wordguess-score.js';
 import { jiggle, jump, expression, boing, sayForced } from './mystic-pet.js';
+import { dropBidiControls } from './outside-text.js';
 
 const PANEL = 'panel-wordguess';
 const FOCUS_DELAY_MS = 40;
@@ -186,11 +187,11 @@ export function startWordGuess(app, deps = {}) {
       bar.style.background = colour;
       const word = doc.createElement('span');
       word.className = 'wg-word';
-      word.textContent = g.word;
+      word.textContent = dropBidiControls(g.word);
       const hint = doc.createElement('span');
       hint.className = 'wg-hint';
-      hint.textContent = g.hint;
-      hint.title = g.hint;
+      hint.textContent = dropBidiControls(g.hint);
+      hint.title = hint.textContent;
       const score = doc.createElement('span');
       score.className = 'wg-score';
       score.textContent = g.score + '%';

@@ -2,6 +2,8 @@ import { icon } from './icons.js';
 import { POSES, syncPinUI } from './actions.js';
 import { placeContextMenu, placeFlyout } from './menu-placement.js';
 import { windowSize } from './paint-area.js';
+import { petBoxes } from './clear-place.js';
+import { FIXED_IDS, fixedBoxes } from './floating-boxes.js';
 
 const DIVIDER = { divider: true };
 
@@ -203,6 +205,8 @@ export class ContextMenu {
       sw: this.poseList ? this.poseList.offsetWidth : 0,
       sh: this.poseList ? this.poseList.offsetHeight : 0,
       rowTop: this.poseWrap ? this.poseWrap.offsetTop : 0,
+      boxes: petBoxes(pet),
+      avoid: this.othersShown(),
     });
     this.el.style.left = `${Math.round(at.left)}px`;
     this.el.style.top = `${Math.round(at.top)}px`;
@@ -225,6 +229,21 @@ export class ContextMenu {
     }
     app.syncUiPause();
     if (typeof win.__tafuSetIgnore === 'function') win.__tafuSetIgnore(false);
+  }
+
+  // The panels, cards and dock that show: the menu opens clear of them.
+  othersShown() {
+    const { app } = this;
+    const others = fixedBoxes(
+      FIXED_IDS.map((id) => app.doc.getElementById(id)),
+      this.el,
+    );
+    const dock = app.doc.getElementById('dock-bar');
+    if (dock && dock.classList.contains('visible') && app.panels) {
+      const box = app.panels.dockBoxNow(others);
+      if (box) others.push(box);
+    }
+    return others;
   }
 
   placeList(list, { flipLeft, flyoutOffset }) {

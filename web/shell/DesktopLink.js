@@ -363,6 +363,9 @@ export class DesktopLink {
     pet.snapToEdge('bottom');
     pet.headOffX = 0;
     pet.headOffY = -(pet.REST_NECK ?? 66);
+    // The panel the recall was chosen in must not hide the pet where it lands.
+    const { panels } = this.app;
+    if (panels && typeof panels.replaceOverPet === 'function') panels.replaceOverPet();
   }
 
   /** `__tafuMovedToScreen(x, y)`: re-places the pet after the window moved to another screen. */

@@ -28,6 +28,11 @@ export class DockVisibility {
       app.clock.clearTimeout(this.hideTimer);
       this.hideTimer = null;
     }
+    // A game has the dock out of the way for as long as it runs, whatever the pointer does.
+    if (app.pet && app.pet.jr && app.pet.jr.active) {
+      dock.classList.remove('visible');
+      return;
+    }
     if (app.panels.anyPanelOpen() || (app.state.hoverMenu && (this.petHovered() || this.pointerOverDock))) {
       dock.classList.add('visible');
       return;

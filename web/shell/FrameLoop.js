@@ -1,13 +1,6 @@
 import { isActiveMotion, minFrameInterval, stepsFor } from './pacing.js';
-import {
-  bubbleAnchor,
-  jumpRopeAnchor,
-  sideBarAnchor,
-  dockAnchor,
-  dockBox,
-  ORACLE_BAR,
-  QUICK_REPLY_BAR,
-} from './anchoring.js';
+import { placeBubble, placeJumpRope, placeSideBar, placeDock, ORACLE_BAR, QUICK_REPLY_BAR } from './anchoring.js';
+import { layoutBox } from './floating-boxes.js';
 
 const isShown = (el) => !!el && !el.classList.contains('hidden');
 
@@ -19,9 +12,18 @@ const WAIT_ON_TIMER = 0.025;
 /** The timer ends this much (s) before the frame is due, so the display frame it asks for is the due one. */
 const TIMER_EARLY = 0.012;
 const head = { x: 0, y: 0 };
-const at = { x: 0, y: 0, vertical: false };
-const dockAt = { x: 0, y: 0, vertical: false };
-const dockRect = { left: 0, top: 0, right: 0, bottom: 0 };
+const dockAt = { left: 0, top: 0, right: 0, bottom: 0, x: 0, y: 0, vertical: false, choice: 0 };
+const bubbleAt = { left: 0, top: 0, right: 0, bottom: 0, x: 0, y: 0, tail: 'down', tailAt: 0, choice: 0 };
+const jumpAt = { left: 0, top: 0, right: 0, bottom: 0, x: 0, y: 0, choice: 0 };
+const barAt = [
+  { left: 0, top: 0, right: 0, bottom: 0, x: 0, y: 0, choice: 0 },
+  { left: 0, top: 0, right: 0, bottom: 0, x: 0, y: 0, choice: 0 },
+];
+// What the elements placed this frame keep clear of: the pet's hit boxes, the fixed boxes, then
+// each element placed before.
+const avoid = [];
+const petBoxList = [];
+const fixedScratch = [];
 const bubbleIn = {
   head,
   S: 1,
@@ -33,9 +35,23 @@ const bubbleIn = {
   peeking: false,
   width: 0,
   height: 0,
-  avoid: null,
+  boxes: petBoxList,
+  petX: 0,
+  petY: 0,
 };
-const petIn = { petX: 0, petY: 0, S: 1, W: 0, H: 0, clingSide: null, length: 0, width: 0, yLift: 0, yMin: 0 };
+const petIn = {
+  petX: 0,
+  petY: 0,
+  S: 1,
+  W: 0,
+  H: 0,
+  clingSide: null,
+  length: 0,
+  breadth: 0,
+  width: 0,
+  height: 0,
+  boxes: petBoxList,
+};
 
 // "123px" for each whole pixel, made once: moving the elements makes no new strings.
 const PX = [];
@@ -55,9 +71,11 @@ const defaultViewport = (out) => {
 export class FrameLoop {
   /**
    * @param {{pet: object, hud: {bubble?: HTMLElement, jumpRope?: HTMLElement, oracle?: HTMLElement,
-   *   quickReply?: HTMLElement, dock?: HTMLElement}, raf?: Function, now?: () => number,
-   *   viewport?: (out: {W: number, H: number}) => {W: number, H: number}, afterFrame?: () => void}} parts
-   *   `viewport` fills `out` with the window's inner size; `afterFrame` runs after each drawn frame;
+   *   quickReply?: HTMLElement, dock?: HTMLElement, fixed?: HTMLElement[]}, raf?: Function,
+   *   now?: () => number, viewport?: (out: {W: number, H: number}) => {W: number, H: number},
+   *   afterFrame?: () => void}} parts
+   *   `fixed` are the panels, cards and menu the others keep clear of; `viewport` fills `out` with the
+   *   work area's size; `afterFrame` runs after each drawn frame;
    *   `setTimer(cb, ms)` / `clearTimer(id)` time the waits between the frames of a calm pet
    */
   constructor({ pet, hud = {}, raf, now, viewport, afterFrame, setTimer, clearTimer }) {
@@ -136,12 +154,17 @@ export class FrameLoop {
     }
   }
 
-  /** Moves the floating elements, in order: bubble, jump-rope bar, book-of-answers bar, quick-reply bar, dock. */
+  /**
+   * Moves the floating elements by the one placement rule, each clear of the pet's hit boxes, of the
+   * panels, cards and menu that show, and of those placed before it: dock, jump-rope bar,
+   * book-of-answers bar, quick-reply bar, bubble.
+   */
   anchorHud() {
     const pet = this.pet;
     const { W, H } = this.viewport(view);
     const S = pet.SCALE || 1;
     const { bubble, jumpRope, dock } = this.hud;
+    const fixed = this.hud.fixed || [];
     const jrActive = !!(pet.jr && pet.jr.active);
     petIn.petX = pet.x;
     petIn.petY = pet.y;
@@ -150,16 +173,45 @@ export class FrameLoop {
     petIn.H = H;
     petIn.clingSide = pet.clingSide;
 
-    // The dock is placed last but measured first: the bubble keeps clear of its column.
-    const dockShown = !!dock && dock.classList.contains('visible') && !jrActive;
-    if (dockShown) {
+    avoid.length = 0;
+    petBoxList.length = 0;
+    if (typeof pet.hitBoxes === 'function') {
+      const boxes = pet.hitBoxes();
+      if (boxes.head && boxes.head.on !== false) petBoxList.push(boxes.head);
+      if (boxes.body && boxes.body.on !== false) petBoxList.push(boxes.body);
+    }
+    for (let i = 0; i < petBoxList.length; i++) avoid.push(petBoxList[i]);
+    for (let i = 0; i < fixed.length; i++) {
+      const box = layoutBox(fixed[i], (fixedScratch[i] ??= {}));
+      if (box) avoid.push(box);
+    }
+
+    if (dock && dock.classList.contains('visible') && !jrActive) {
       const w = dock.offsetWidth;
       const h = dock.offsetHeight;
       petIn.length = w > h ? w : h;
-      dockAnchor(petIn, dockAt);
-      dockBox(dockAt, petIn.length, w > h ? h : w, dockRect);
+      petIn.breadth = w > h ? h : w;
+      placeDock(petIn, avoid, dockAt);
+      avoid.push(dockAt);
+      dock.classList.toggle('vertical', dockAt.vertical);
+      this.place(dock, dockAt.x, dockAt.y);
     }
-
+    if (jumpRope && jrActive && isShown(jumpRope)) {
+      petIn.width = jumpRope.offsetWidth;
+      petIn.height = jumpRope.offsetHeight;
+      placeJumpRope(petIn, avoid, jumpAt);
+      avoid.push(jumpAt);
+      this.place(jumpRope, jumpAt.x, jumpAt.y);
+    }
+    for (let i = 0; i < this.bars.length; i++) {
+      const { el, measures } = this.bars[i];
+      if (!isShown(el)) continue;
+      petIn.width = el.offsetWidth;
+      petIn.height = el.offsetHeight;
+      placeSideBar(petIn, measures, avoid, barAt[i]);
+      avoid.push(barAt[i]);
+      this.place(el, barAt[i].x, barAt[i].y);
+    }
     if (isShown(bubble)) {
       const p = pet.getHeadWorldPos(head);
       if (p !== head) {
@@ -169,33 +221,29 @@ export class FrameLoop {
       bubbleIn.S = S;
       bubbleIn.W = W;
       bubbleIn.H = H;
+      bubbleIn.petX = pet.x;
+      bubbleIn.petY = pet.y;
       bubbleIn.accessories = pet.accessories;
       bubbleIn.mode = pet.mode;
       bubbleIn.clingSide = pet.clingSide;
       bubbleIn.peeking = typeof pet.isWindowPeeking === 'function' && pet.isWindowPeeking();
       bubbleIn.width = bubble.offsetWidth;
       bubbleIn.height = bubble.offsetHeight;
-      bubbleIn.avoid = dockShown && dockAt.vertical ? dockRect : null;
-      bubbleAnchor(bubbleIn, at);
-      this.place(bubble, at.x, at.y);
+      placeBubble(bubbleIn, avoid, bubbleAt);
+      this.place(bubble, bubbleAt.x, bubbleAt.y);
+      this.placeTail(bubble, bubbleAt.tail, Math.round(bubbleAt.tailAt));
     }
-    if (jumpRope && jrActive) {
-      jumpRopeAnchor(petIn, at);
-      this.place(jumpRope, at.x, at.y);
-    }
-    for (let i = 0; i < this.bars.length; i++) {
-      const { el, measures } = this.bars[i];
-      if (!isShown(el)) continue;
-      petIn.width = el.offsetWidth || measures.defaultWidth;
-      petIn.yLift = measures.yLift;
-      petIn.yMin = measures.yMin;
-      sideBarAnchor(petIn, at);
-      this.place(el, at.x, at.y);
-    }
-    if (dockShown) {
-      dock.classList.toggle('vertical', dockAt.vertical);
-      this.place(dock, dockAt.x, dockAt.y);
-    }
+  }
+
+  // The tail points at the pet from the side of the bubble that faces it.
+  placeTail(bubble, side, along) {
+    const last = this.written.get(bubble);
+    if (last.tail === side && last.along === along) return;
+    last.tail = side;
+    last.along = along;
+    if (bubble.dataset) bubble.dataset.tail = side;
+    if (bubble.style && typeof bubble.style.setProperty === 'function')
+      bubble.style.setProperty('--tail-at', px(along));
   }
 
   // Writes a position only when it moved, so a calm pet costs no style work.

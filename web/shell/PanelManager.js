@@ -1,8 +1,10 @@
 import { callFeature } from './features.js';
 import { bindHeaderDrag } from './panel-drag.js';
 import { panelBesidePet, clampIntoWindow, cardBesidePet } from './panel-placement.js';
-import { dockAnchor, dockBox } from './anchoring.js';
+import { placeDock } from './anchoring.js';
 import { windowSize } from './paint-area.js';
+import { boxesMeet, insideArea, petBoxes, GAP, JUMP_REACH } from './clear-place.js';
+import { FIXED_IDS, fixedBoxes, layoutBox } from './floating-boxes.js';
 
 /** The six panels, in order, with the dock button lit while each is open. */
 export const PANELS = [
@@ -14,8 +16,8 @@ export const PANELS = [
   { id: 'panel-wordguess', title: '猜词挑战', dockButton: null },
 ];
 
-/** The small cards placed beside the pet when shown (breathing, birthday, invitation, update). */
-export const CARDS = ['breath-hud', 'birthday-hud', 'birthday-invite-hud', 'update-hud'];
+/** The small cards placed beside the pet when shown (breathing, birthday, invitation, update, voice pill). */
+export const CARDS = ['breath-hud', 'birthday-hud', 'birthday-invite-hud', 'update-hud', 'voice-hud'];
 
 const isShown = (el) => !!el && !el.classList.contains('hidden');
 
@@ -30,6 +32,8 @@ export class PanelManager {
     this.doc = app.doc;
     this.win = app.win;
     this.resizeObserver = null;
+    // Panels the user has dragged since they opened: where the user put them, they stay.
+    this.moved = new WeakSet();
   }
 
   get pet() {
@@ -45,8 +49,16 @@ export class PanelManager {
     this.win.addEventListener('resize', () => this.clampAllIntoViewport());
     if (typeof this.win.ResizeObserver === 'function') {
       this.resizeObserver = new this.win.ResizeObserver((entries) => {
-        for (const entry of entries) this.clampPanelIntoViewport(entry.target);
+        for (const entry of entries) {
+          if (CARDS.includes(entry.target.id)) this.keepCardClear(entry.target);
+          else this.keepPanelClear(entry.target);
+        }
       });
+    }
+    // A card's text is filled after it is placed, and changes while it shows: it is watched too.
+    for (const id of CARDS) {
+      const card = this.el(id);
+      if (card && this.resizeObserver) this.resizeObserver.observe(card);
     }
     for (const { id } of PANELS) {
       const panel = this.el(id);
@@ -60,6 +72,7 @@ export class PanelManager {
       if (header)
         bindHeaderDrag(panel, header, this.win, this.app.viewport, (on) => {
           this.app.panelDragging = on;
+          if (on) this.moved.add(panel);
         });
       if (this.resizeObserver) this.resizeObserver.observe(panel);
     }
@@ -175,8 +188,19 @@ export class PanelManager {
     return windowSize(this.app.viewport, this.win);
   }
 
+  // What a panel or card placed now keeps clear of, besides the pet: the other panels, cards and the
+  // menu that show, and the dock where the loop will put it beside them.
+  avoidFor(el) {
+    const others = fixedBoxes(
+      FIXED_IDS.map((id) => this.el(id)),
+      el,
+    );
+    const dock = this.dockBoxNow(others);
+    return dock ? [...others, dock] : others;
+  }
+
   // The dock's box where the loop will put it for the pet's current place, or null without one.
-  dockBoxNow() {
+  dockBoxNow(others = []) {
     const dock = this.el('dock-bar');
     const pet = this.pet;
     if (!dock || !pet) return null;
@@ -184,14 +208,26 @@ export class PanelManager {
     const breadth = Math.min(dock.offsetWidth, dock.offsetHeight);
     if (!length) return null;
     const { W, H } = this.viewport();
-    const at = dockAnchor({ petX: pet.x, petY: pet.y, S: pet.SCALE || 1, W, H, clingSide: pet.clingSide, length });
-    return dockBox(at, length, breadth);
+    const boxes = petBoxes(pet);
+    const p = { petX: pet.x, petY: pet.y, S: pet.SCALE || 1, W, H, clingSide: pet.clingSide, length, breadth, boxes };
+    const at = placeDock(p, [...boxes, ...others]);
+    return { left: at.left, top: at.top, right: at.right, bottom: at.bottom };
   }
 
-  /** Places a panel beside the pet (its right side, or its left when there is no room), inside the window and clear of the dock. */
+  /**
+   * Places a panel beside the pet (its right side, or its left when there is no room), inside the work
+   * area and clear of the pet, the dock and the cards; it opens scrolled to the top.
+   */
   positionPanelBesidePet(el) {
+    if (!el || !this.pet) return;
+    this.placePanel(el);
+    const body = el.querySelector('.panel-body');
+    if (body) body.scrollTop = 0;
+    this.win.requestAnimationFrame(() => this.keepPanelClear(el));
+  }
+
+  placePanel(el) {
     const pet = this.pet;
-    if (!el || !pet) return;
     const { W, H } = this.viewport();
     const at = panelBesidePet({
       petX: pet.x,
@@ -201,11 +237,49 @@ export class PanelManager {
       H,
       width: el.offsetWidth,
       height: el.offsetHeight,
-      dock: this.dockBoxNow(),
+      boxes: petBoxes(pet, [], JUMP_REACH),
+      avoid: this.avoidFor(el),
     });
     el.style.left = `${at.left}px`;
     el.style.top = `${at.top}px`;
-    this.win.requestAnimationFrame(() => this.clampPanelIntoViewport(el));
+    this.moved.delete(el);
+  }
+
+  // A panel whose content grew onto the pet, the dock or a card is placed anew, unless the user has
+  // put it somewhere; past the work area's edge it is moved back inside.
+  keepPanelClear(el) {
+    const box = layoutBox(el);
+    if (!box || !this.pet) return;
+    if (!this.moved.has(el)) {
+      const avoid = [...petBoxes(this.pet, [], JUMP_REACH), ...this.avoidFor(el)];
+      if (avoid.some((b) => boxesMeet(box, b, 0))) {
+        this.placePanel(el);
+        return;
+      }
+    }
+    this.clampPanelIntoViewport(el);
+  }
+
+  /** After the pet moved on its own (a recall): every shown panel or card over it goes beside it again. */
+  replaceOverPet() {
+    const boxes = petBoxes(this.pet, [], JUMP_REACH);
+    for (const { id } of PANELS) {
+      const box = layoutBox(this.el(id));
+      if (box && boxes.some((b) => boxesMeet(box, b, GAP))) this.positionPanelBesidePet(this.el(id));
+    }
+    for (const id of CARDS) {
+      const box = layoutBox(this.el(id));
+      if (box && boxes.some((b) => boxesMeet(box, b, GAP))) this.positionSmallHudBesidePet(this.el(id));
+    }
+  }
+
+  // A card that grew past the work area's edge, or onto the pet or another box, is placed anew.
+  keepCardClear(el) {
+    const box = layoutBox(el);
+    if (!box || !this.pet) return;
+    const { W, H } = this.viewport();
+    const avoid = [...petBoxes(this.pet, [], JUMP_REACH), ...this.avoidFor(el)];
+    if (!insideArea(box, W, H) || avoid.some((b) => boxesMeet(box, b, 0))) this.positionSmallHudBesidePet(el);
   }
 
   /** Moves a shown panel or card back inside the window (16 px from each edge) when it sticks out. */
@@ -229,7 +303,7 @@ export class PanelManager {
     for (const id of CARDS) this.clampPanelIntoViewport(this.el(id));
   }
 
-  /** Places a small card beside the pet once, when it is shown. */
+  /** Places a small card beside the pet once, when it is shown, by the same rule as panels. */
   positionSmallHudBesidePet(el) {
     const pet = this.pet;
     if (!el || !pet) return;
@@ -243,6 +317,8 @@ export class PanelManager {
       width: el.offsetWidth,
       height: el.offsetHeight,
       clingSide: pet.clingSide,
+      boxes: petBoxes(pet, [], JUMP_REACH),
+      avoid: this.avoidFor(el),
     });
     el.style.left = `${at.left}px`;
     el.style.top = `${at.top}px`;

@@ -1,4 +1,5 @@
 import { fillName } from './templates.js';
+import { dropBidiControls } from '../assistant/outside-text.js';
 
 const DEFAULT_MS = 3800;
 
@@ -43,7 +44,8 @@ export class SpeechBubble {
     if (!force && pet.isTalking) return;
     const ms = Number.isFinite(durationMs) ? durationMs : DEFAULT_MS;
     const maid = !!(pet.accessories && pet.accessories.maidOutfit);
-    if (this.text) this.text.textContent = fillName(template, this.state, maid, values);
+    // Lines carry outside text (AI replies, titles): bidirectional controls would reorder what is read.
+    if (this.text) this.text.textContent = dropBidiControls(fillName(template, this.state, maid, values));
     if (this.bubble) {
       this.bubble.classList.toggle('is-reminder', kind === 'reminder');
       this.bubble.classList.remove('hidden');

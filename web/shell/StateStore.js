@@ -1,19 +1,37 @@
-import { STORAGE_KEY, SECRET_FIELDS, parseState, serializeState } from './state.js';
+import { STORAGE_KEY, SECRET_FIELDS, parseState, serializeState, fitRecord } from './state.js';
+
+const SECRET_WHAT = { aiApiKey: 'AI 密钥', feishuCaldavPass: '飞书日历的专属密码' };
+
+/** What the pet says when the host could not store the secret `name` (no keyring to keep it). */
+export function secretUnsavedLine(name) {
+  return (
+    '系统里没有能保存密钥的钥匙环（比如 gnome-keyring），' +
+    (SECRET_WHAT[name] || '密钥') +
+    '这次能用，但存不下来，重启塔芙后要重新填写哦～'
+  );
+}
 
 /**
  * Keeps the state record in local storage and its two secrets in the host's protected storage.
  *
  * The secrets are read asynchronously at start. Until a secret's first read has finished, saves leave
  * it alone: the in-memory value is still the empty default, and writing it would delete the stored one.
+ * A write the host refuses (no Secret Service) keeps the value in memory for this run and is told to
+ * `onSecretUnsaved`, so that the user hears it will not be kept.
  */
 export class StateStore {
   /**
    * @param {Storage|null} storage local storage, or null where none is available
    * @param {() => object|null} getBridge answers the bridge object (or null in browser preview)
+   * @param {{onTrimmed?: () => void, onSaveFailed?: () => void, onSecretUnsaved?: (name) => void}} tell
+   *   called when a save had to take old entries out to fit, once when writing fails (again only
+   *   after a save succeeded), and with a secret's name when the host could not store it
    */
-  constructor(storage, getBridge = () => null) {
+  constructor(storage, getBridge = () => null, tell = {}) {
     this.storage = storage;
     this.getBridge = getBridge;
+    this.tell = tell;
+    this.failing = false;
     this.liveAccessories = null;
     this.state = parseState(this.readText());
     this.secrets = {};
@@ -56,12 +74,18 @@ export class StateStore {
     return this.secretsReady;
   }
 
-  /** Writes the whole record at once; write failures are ignored. */
+  /**
+   * Writes the whole record at once, within its size bound. A failed write leaves the values in
+   * memory and is told once; the next save tries again.
+   */
   save() {
+    if (fitRecord(this.state, this.liveAccessories) && typeof this.tell.onTrimmed === 'function') this.tell.onTrimmed();
     try {
       if (this.storage) this.storage.setItem(STORAGE_KEY, serializeState(this.state, this.liveAccessories));
+      this.failing = false;
     } catch {
-      // Storage full or unavailable: the values stay in memory.
+      if (!this.failing && typeof this.tell.onSaveFailed === 'function') this.tell.onSaveFailed();
+      this.failing = true;
     }
     for (const name of SECRET_FIELDS) this.writeSecretIfChanged(name);
   }
@@ -73,6 +97,13 @@ export class StateStore {
     if (value === entry.written) return;
     entry.written = value;
     const bridge = this.getBridge();
-    if (bridge && typeof bridge.writeSecret === 'function') bridge.writeSecret(name, value);
+    if (!bridge || typeof bridge.writeSecret !== 'function') return;
+    Promise.resolve(bridge.writeSecret(name, value)).then(
+      (failure) => {
+        if (failure && value && typeof this.tell.onSecretUnsaved === 'function')
+          this.tell.onSecretUnsaved(name, failure);
+      },
+      () => {},
+    );
   }
 }

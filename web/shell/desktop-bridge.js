@@ -47,11 +47,15 @@ export function buildDesktopBridge(raw) {
         body: opts.body ?? null,
       }).catch((e) => ({ ok: false, status: 0, text: '', error: String(e && e.message ? e.message : e) })),
     performSelfUpdate: (url) => invoke('perform_self_update', { url }),
+    // {able, how: 'system' | 'download' | '', reason, retryHelps}, or null from a host that cannot say.
+    selfUpdateSupport: () => invoke('self_update_support', {}).catch(() => null),
     quitApp: () => fireAndForget('quit_app', {}),
     // {session: 'wayland' | 'x11'}, or null from a host that cannot say.
     platformInfo: () => invoke('platform_info', {}).catch(() => null),
     onActiveWindow: subscribe('tafu:active-window'),
     onTrayAction: subscribe('tafu:tray-action'),
+    // Once, when no tray host shows the icon a little after the start.
+    onTrayUnseen: subscribe('tafu:tray-unseen'),
     onFilesEaten: subscribe('tafu:files-eaten'),
     // {visible}: the tray or a later start hid or showed the pet.
     onVisibility: subscribe('tafu:visibility'),
@@ -69,6 +73,11 @@ export function buildDesktopBridge(raw) {
         (v) => (typeof v === 'string' ? v : ''),
         () => '',
       ),
-    writeSecret: (name, value) => fireAndForget('write_secret', { name, value: String(value ?? '') }),
+    // Resolves '' once stored, or why not (no Secret Service, a locked keyring); never rejects.
+    writeSecret: (name, value) =>
+      invoke('write_secret', { name, value: String(value ?? '') }).then(
+        () => '',
+        (e) => String((e && e.message) || e || '保存失败'),
+      ),
   };
 }

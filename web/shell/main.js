@@ -10,7 +10,9 @@ function localStorageOrNull() {
 }
 
 if (typeof window.TafuPet === 'function') {
-  startShell({ win: window, TafuPet: window.TafuPet, storage: localStorageOrNull() });
+  const app = startShell({ win: window, TafuPet: window.TafuPet, storage: localStorageOrNull() });
+  // Tests that drive the shell's own operations (every panel and card in turn) ask for its context.
+  if (window.__TAFU_KEEP_SHELL__ === true) window.__tafuShell = app;
 } else {
   // Without the engine there is no pet to drive; the page stays an empty, see-through stage.
   console.error('Tafu: the pet engine did not load');

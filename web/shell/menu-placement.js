@@ -1,7 +1,10 @@
-// Where the context menu and its flyouts go: the menu stays 12 px inside the window; each flyout opens
-// to the left when there is no room on its right and is kept 12 px inside vertically.
+// Where the context menu and its flyouts go: the menu opens at the pointer unless that covers the pet
+// or something else that shows (then beside the pet at the pointer's height), 16 px inside the work
+// area by the one placement rule; each flyout opens to the left when there is no room on its right
+// and is kept 16 px inside vertically.
+import { placeClear, unionOf, EDGE, GAP } from './clear-place.js';
 
-const MARGIN = 12;
+const MARGIN = EDGE;
 const clamp = (v, lo, hi) => Math.min(Math.max(v, lo), hi);
 
 /**
@@ -24,16 +27,26 @@ export function placeFlyout(p) {
 
 /**
  * @param {{x:number, y:number, W:number, H:number, mw?:number, mh?:number, sw?:number, sh?:number,
- *   rowTop?:number}} p the press point, window size, measured menu and pose flyout sizes (0 when
- *   unmeasured), and the pose row's top inside the menu
+ *   rowTop?:number, boxes?: object[], avoid?: object[]}} p the press point, work area size, measured
+ *   menu and pose flyout sizes (0 when unmeasured), the pose row's top inside the menu, the pet's hit
+ *   boxes and the other boxes that show
  * @returns {{left:number, top:number, flipLeft:boolean, flyoutOffset:number}} the menu's corner and
  *   the pose flyout's placement
  */
 export function placeContextMenu(p) {
   const mw = p.mw || 192;
   const mh = p.mh || 260;
-  const left = clamp(p.x, MARGIN, p.W - mw - MARGIN);
-  const top = clamp(p.y, MARGIN, p.H - mh - MARGIN);
+  const boxes = p.boxes || [];
+  const pet = unionOf(boxes);
+  const y = clamp(p.y, MARGIN, p.H - mh - MARGIN);
+  const tries = [[clamp(p.x, MARGIN, p.W - mw - MARGIN), y]];
+  if (pet) {
+    const right = [pet.right + GAP, y];
+    const left = [pet.left - GAP - mw, y];
+    tries.push(...(p.x > (pet.left + pet.right) / 2 ? [right, left] : [left, right]));
+  }
+  const at = placeClear({ tries, w: mw, h: mh, W: p.W, H: p.H, avoid: [...boxes, ...(p.avoid || [])] });
+  const { left, top } = at;
   const { flipLeft, flyoutOffset } = placeFlyout({
     left,
     top,

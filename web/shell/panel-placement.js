@@ -1,38 +1,41 @@
-// Where panels and small cards go: numbers in, a position out. W and H are the window's inner size, S
+// Where panels and small cards go: numbers in, a position out. W and H are the work area's size, S
 // the pet's size factor; positions are the element's top-left corner in page pixels, whole pixels.
+import { placeClear, raisedPlace, unionOf, EDGE, GAP } from './clear-place.js';
 
-const PAD = 16;
+export { boxesMeet } from './clear-place.js';
+
+const PAD = EDGE;
 const DRAG_PAD = 8;
-// Space kept between a panel and the dock.
-const DOCK_GAP = 8;
 
 const clamp = (v, lo, hi) => Math.min(Math.max(v, lo), hi);
 
-/** Whether two boxes ({left, top, right, bottom}) come closer than `gap`. */
-export function boxesMeet(a, b, gap = 0) {
-  return a.left < b.right + gap && a.right > b.left - gap && a.top < b.bottom + gap && a.bottom > b.top - gap;
-}
-
 /**
- * A panel beside the pet: on its right, or its left when there is no room, 16 px inside the window and
- * clear of the dock's box when one is given (above it, else beside it).
+ * A panel beside the pet: on its right, or its left when there is no room, else above or below the
+ * pet, else the free place nearest its right side; 16 px inside the work area and clear of the pet's
+ * hit boxes and of what `avoid` holds (the dock where it will be, cards, the menu).
  * @param {{petX:number, petY:number, S:number, W:number, H:number, width?:number, height?:number,
- *   dock?: {left:number, top:number, right:number, bottom:number}|null}} p sizes 0 when unmeasured
+ *   boxes?: object[], avoid?: object[]}} p sizes 0 when unmeasured
  */
-export function panelBesidePet({ petX, petY, S, W, H, width, height, dock = null }) {
+export function panelBesidePet({ petX, petY, S, W, H, width, height, boxes = [], avoid = [] }) {
   const pw = width || 316;
   const ph = Math.min(height || 420, H - 2 * PAD);
-  let left = petX + 72 * S + 18;
-  if (left + pw > W - PAD) left = petX - 72 * S - pw - 18;
-  left = clamp(left, PAD, W - pw - PAD);
-  let top = clamp(petY - ph + 20, PAD, H - ph - PAD);
-  const box = () => ({ left, top, right: left + pw, bottom: top + ph });
-  if (dock && boxesMeet(box(), dock, DOCK_GAP)) {
-    if (dock.top - DOCK_GAP - ph >= PAD) top = Math.min(top, dock.top - DOCK_GAP - ph);
-    else if (dock.right + DOCK_GAP + pw <= W - PAD) left = dock.right + DOCK_GAP;
-    else if (dock.left - DOCK_GAP - pw >= PAD) left = dock.left - DOCK_GAP - pw;
-  }
-  return { left: Math.round(left), top: Math.round(top) };
+  const pet = unionOf(boxes) || { left: petX, right: petX, top: petY, bottom: petY };
+  const top = clamp(petY - ph + 20, PAD, H - ph - PAD);
+  const right = [Math.max(petX + 72 * S + 18, pet.right + GAP), top];
+  const left = [Math.min(petX - 72 * S - 18, pet.left - GAP) - pw, top];
+  const cx = clamp(petX - pw / 2, PAD, W - pw - PAD);
+  const all = [...boxes, ...avoid];
+  const sides = right[0] + pw > W - PAD ? [left, right] : [right, left];
+  const tries = [
+    sides[0],
+    raisedPlace(sides[0][0], top, pw, ph, all),
+    sides[1],
+    raisedPlace(sides[1][0], top, pw, ph, all),
+    [cx, pet.top - GAP - ph],
+    [cx, pet.bottom + GAP],
+  ];
+  const at = placeClear({ tries, w: pw, h: ph, W, H, avoid: all });
+  return { left: at.left, top: at.top };
 }
 
 /**
@@ -49,21 +52,31 @@ export function clampIntoWindow({ left, top, width, height, W, H, pad = PAD }) {
 
 /**
  * A small card beside the pet (shown once, not followed): beside the edge the pet clings to, otherwise
- * on its right, or its left near the window's right edge.
+ * on its right, or its left near the work area's right edge; else the other side, above or below the
+ * pet; by the same rule as panels.
  */
-export function cardBesidePet({ petX, petY, S, W, H, width, height, clingSide }) {
+export function cardBesidePet({ petX, petY, S, W, H, width, height, clingSide, boxes = [], avoid = [] }) {
   const w = width || 260;
   const h = height || 110;
-  let left;
-  if (clingSide === 'left') left = Math.max(128 * S, petX + 86 * S);
-  else if (clingSide === 'right') left = Math.min(W - w - 128 * S, petX - 86 * S - w);
-  else {
-    left = petX + 76 * S;
-    if (left + w > W - PAD) left = petX - 76 * S - w;
-  }
-  left = clamp(left, PAD, W - w - PAD);
+  const pet = unionOf(boxes) || { left: petX, right: petX, top: petY, bottom: petY };
+  const rightX = Math.max(clingSide === 'left' ? Math.max(128 * S, petX + 86 * S) : petX + 76 * S, pet.right + GAP);
+  const leftX =
+    Math.min(clingSide === 'right' ? Math.min(W - 128 * S, petX - 86 * S) : petX - 76 * S, pet.left - GAP) - w;
   const top = clamp(petY - 125 * S, PAD, H - h - PAD);
-  return { left: Math.round(left), top: Math.round(top) };
+  const first = clingSide === 'right' || (clingSide !== 'left' && rightX + w > W - PAD) ? leftX : rightX;
+  const cx = clamp(petX - w / 2, PAD, W - w - PAD);
+  const all = [...boxes, ...avoid];
+  const second = first === leftX ? rightX : leftX;
+  const tries = [
+    [first, top],
+    raisedPlace(first, top, w, h, all),
+    [second, top],
+    raisedPlace(second, top, w, h, all),
+    [cx, pet.top - GAP - h],
+    [cx, pet.bottom + GAP],
+  ];
+  const at = placeClear({ tries, w, h, W, H, avoid: all });
+  return { left: at.left, top: at.top };
 }
 
 /** A panel dragged by its header: the pointer minus the grab offset, 8 px inside the window. */

@@ -5,7 +5,7 @@
 // `bridge` (the bridge object or null); the panel and menu operations by name (`togglePanel`,
 // `closeAllOverlaysExcept`, `openContextMenu`, ...); `perform(actionId)` and `actions`, the one table
 // of actions; and `features`, where each feature registers the entry points others call by name.
-import { StateStore } from './StateStore.js';
+import { StateStore, secretUnsavedLine } from './StateStore.js';
 import { SpeechBubble } from './SpeechBubble.js';
 import { LineBag } from './LineBag.js';
 import { FrameLoop } from './FrameLoop.js';
@@ -15,7 +15,9 @@ import { syncUiPause } from './ui-pause.js';
 import { DockBar } from './DockBar.js';
 import { ContextMenu } from './ContextMenu.js';
 import { DesktopLink } from './DesktopLink.js';
+import { watchTrayUnseen } from './tray-unseen.js';
 import { createPaintArea } from './paint-area.js';
+import { FIXED_IDS } from './floating-boxes.js';
 import { createActions, handleTogglePin, syncPinUI } from './actions.js';
 import { buildDesktopBridge } from './desktop-bridge.js';
 import { pick, fillFirst } from './templates.js';
@@ -29,6 +31,8 @@ import { startDayRhythm } from './day-rhythm.js';
 import { startAssistant } from '../assistant/assistant.js';
 import { DesktopNotices } from './desktop-notify.js';
 
+const RECORD_TRIMMED_LINE = '塔芙的小本本快写满啦，最早的几条待办或提醒被挪走了，才能把新的存下来～';
+const SAVE_FAILED_LINE = '塔芙没能把刚才的改动存下来（本地存储写不进去），重启前记得留意一下哦～';
 const IDLE_CHAT_EVERY_MS = 120000;
 const IDLE_CHAT_CHANCE = 0.25;
 const GREETING_DELAY_MS = 950;
@@ -69,7 +73,12 @@ export function startShell({ win, TafuPet, storage = null, random = Math.random 
   app.bridge = win.tafuDesktop || null;
 
   // 1. The state record.
-  const store = new StateStore(storage, () => app.bridge);
+  const store = new StateStore(storage, () => app.bridge, {
+    onTrimmed: () => app.say && app.say(RECORD_TRIMMED_LINE, 6000, { force: true }),
+    onSaveFailed: () => app.say && app.say(SAVE_FAILED_LINE, 6000, { force: true }),
+    // Called with a secret's name when the host could not store it: the value lasts only this run.
+    onSecretUnsaved: (name) => app.say && app.say(secretUnsavedLine(name), 9000, { force: true }),
+  });
   app.store = store;
   app.state = store.state;
   app.saveState = () => store.save();
@@ -127,6 +136,7 @@ export function startShell({ win, TafuPet, storage = null, random = Math.random 
       oracle: doc.getElementById('oracle-hud'),
       quickReply: doc.getElementById('quick-reply-hud'),
       dock: doc.getElementById('dock-bar'),
+      fixed: FIXED_IDS.map((id) => doc.getElementById(id)).filter(Boolean),
     },
     raf: (cb) => win.requestAnimationFrame(cb),
     now: () => win.performance.now(),
@@ -180,6 +190,7 @@ export function startShell({ win, TafuPet, storage = null, random = Math.random 
   // Last: the hooks the host calls and the event subscriptions.
   app.desktop.install();
   app.notices.install();
+  watchTrayUnseen(app);
   return app;
 }
 

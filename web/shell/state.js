@@ -65,6 +65,8 @@ const FIELDS = [
   ['aiApiKey', () => '', secret],
   // The provider the stored key was saved for: it goes to that provider only.
   ['aiKeyProvider', () => '', falsy],
+  // For a custom key, the (normalised) address it was saved for: it goes to that address only.
+  ['aiKeyAddress', () => '', falsy],
   ['aiBaseUrl', () => '', falsy],
   ['aiModel', () => '', falsy],
   ['userMemories', () => [], listOrEmpty],
@@ -128,4 +130,38 @@ export function localDateString(ms) {
   const d = new Date(ms);
   const two = (n) => String(n).padStart(2, '0');
   return `${String(d.getFullYear()).padStart(4, '0')}-${two(d.getMonth() + 1)}-${two(d.getDate())}`;
+}
+
+/** The most the stored record may take, in characters of its JSON text: a save never fails for size. */
+export const RECORD_MAX_CHARS = 1024 * 1024;
+const TODO_TEXT_MAX = 200;
+const REMINDER_TEXT_MAX = 100;
+
+const sizeOf = (value) => JSON.stringify(value).length + 1;
+const clip = (text, max) =>
+  typeof text === 'string' && Array.from(text).length > max ? Array.from(text).slice(0, max).join('') : text;
+
+/**
+ * Brings `state` within `maxChars` of stored text, in place, so that what stays on screen is what is
+ * saved: texts over their bounds are cut, the cached fortune goes, then the oldest finished to-dos, the
+ * oldest to-dos and the oldest reminders, one by one. Answers whether anything was taken.
+ */
+export function fitRecord(state, liveAccessories, maxChars = RECORD_MAX_CHARS) {
+  let size = serializeState(state, liveAccessories).length;
+  if (size <= maxChars) return false;
+  const todos = Array.isArray(state.todos) ? state.todos : [];
+  const reminders = Array.isArray(state.customReminders) ? state.customReminders : [];
+  for (const t of todos) if (t) t.text = clip(t.text, TODO_TEXT_MAX);
+  for (const r of reminders) if (r) r.text = clip(r.text, REMINDER_TEXT_MAX);
+  state.fortuneCache = null;
+  size = serializeState(state, liveAccessories).length;
+  // To-dos are newest first, reminders oldest first.
+  const drop = (list, at) => {
+    size -= sizeOf(list[at]);
+    list.splice(at, 1);
+  };
+  for (let i = todos.length - 1; i >= 0 && size > maxChars; i--) if (todos[i] && todos[i].done) drop(todos, i);
+  while (size > maxChars && todos.length > 0) drop(todos, todos.length - 1);
+  while (size > maxChars && reminders.length > 0) drop(reminders, 0);
+  return true;
 }

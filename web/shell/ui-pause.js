@@ -1,4 +1,6 @@
-// The UI pause: while a panel, the context menu or the book-of-answers bar shows, the pet stops roaming.
+// The UI pause: while a panel, a card beside the pet, the context menu or the book-of-answers bar
+// shows, the pet stops roaming, so it does not walk away from what it opened beside itself.
+import { CARDS } from './PanelManager.js';
 
 const isShown = (el) => !!el && !el.classList.contains('hidden');
 
@@ -8,6 +10,7 @@ export function syncUiPause(app) {
   if (!pet) return;
   const paused =
     app.panels.anyPanelOpen() ||
+    CARDS.some((id) => isShown(doc.getElementById(id))) ||
     isShown(doc.getElementById('context-menu')) ||
     isShown(doc.getElementById('oracle-hud'));
   pet.uiPaused = paused;

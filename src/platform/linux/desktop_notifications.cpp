@@ -22,8 +22,8 @@ bool sandboxed() { return g_file_test("/.flatpak-info", G_FILE_TEST_EXISTS) || g
 void hand_over(const Sending& s) {
   GNotification* notification = g_notification_new(s.notice.title.c_str());
   g_notification_set_body(notification, s.notice.body.c_str());
-  g_notification_set_default_action_and_target_value(
-      notification, (std::string("app.") + kOpenAction).c_str(), g_variant_new_string(s.notice.about.c_str()));
+  g_notification_set_default_action_and_target_value(notification, (std::string("app.") + kOpenAction).c_str(),
+                                                     g_variant_new_string(s.notice.about.c_str()));
   g_application_send_notification(s.application, s.id.c_str(), notification);
   g_object_unref(notification);
 }
@@ -43,7 +43,8 @@ GioNotifier::GioNotifier(GApplication* application, std::function<void(const std
 }
 
 void GioNotifier::send(const Notice& notice, std::function<void(bool)> done) {
-  auto sending = std::make_unique<Sending>(Sending{application_, "tafu-" + std::to_string(++sent_), notice, std::move(done)});
+  auto sending =
+      std::make_unique<Sending>(Sending{application_, "tafu-" + std::to_string(++sent_), notice, std::move(done)});
   GDBusConnection* bus = g_application_get_dbus_connection(application_);
   if (sandboxed()) {
     hand_over(*sending);

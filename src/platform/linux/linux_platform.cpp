@@ -12,12 +12,14 @@
 
 #include "app_identity.h"
 #include "bridge/hooks.h"
+#include "bridge/page_replies.h"
 #include "platform/linux/heap_return.h"
 #include "platform/linux/input_shape.h"
 #include "platform/linux/monitors.h"
 #include "platform/linux/paint_area.h"
 #include "platform/linux/pointer_leaves.h"
 #include "platform/linux/web_view.h"
+#include "ui_thread.h"
 
 namespace tafu {
 
@@ -82,6 +84,7 @@ VoidResult LinuxPlatform::start(int& argc, char**& argv) {
     std::fprintf(stderr, "Tafu pet: running on Wayland; the eyes follow the cursor only over the pet\n");
   else if (wayland_session_)
     std::fprintf(stderr, "Tafu pet: running through XWayland; the window covers only the pet and what is open\n");
+  mark_ui_thread();
   gdk_set_allowed_backends(layer_shell_ ? "wayland" : "x11");
   XInitThreads();  // the watcher threads open their own connections
   XSetErrorHandler(ignore_x_error);
@@ -96,6 +99,7 @@ VoidResult LinuxPlatform::start(int& argc, char**& argv) {
 }
 
 LinuxPlatform::~LinuxPlatform() {
+  replies_.release_all();  // before the web view they belong to
   if (window_) gtk_widget_destroy(GTK_WIDGET(window_));
 }
 
@@ -305,33 +309,48 @@ std::optional<std::vector<Rect>> LinuxPlatform::screen_work_areas() { return mon
 std::optional<Rect> LinuxPlatform::primary_work_area() { return primary_monitor_work_area(); }
 
 void LinuxPlatform::evaluate_script(const std::string& script) {
+  require_ui_thread("running script in the page");
   if (!web_view_ || !page_ready_) return;
   webkit_web_view_evaluate_javascript(web_view_, script.c_str(), static_cast<gssize>(script.size()), nullptr, nullptr,
                                       nullptr, nullptr, nullptr);
 }
 
+namespace {
+
+// The web view's reply to one page message, with the context its answer is made in.
+class WebKitPageReply : public PageReply {
+ public:
+  WebKitPageReply(WebKitScriptMessageReply* reply, JSCContext* context)
+      : reply_(webkit_script_message_reply_ref(reply)), context_(JSC_CONTEXT(g_object_ref(context))) {}
+  ~WebKitPageReply() override {
+    require_ui_thread("releasing the web view's reply");
+    webkit_script_message_reply_unref(reply_);
+    g_object_unref(context_);
+  }
+  WebKitPageReply(const WebKitPageReply&) = delete;
+  WebKitPageReply& operator=(const WebKitPageReply&) = delete;
+
+  void answer(const std::string& envelope) override {
+    require_ui_thread("answering the web view's reply");
+    JSCValue* value = jsc_value_new_string(context_, envelope.c_str());
+    webkit_script_message_reply_return_value(reply_, value);
+    g_object_unref(value);
+  }
+
+ private:
+  WebKitScriptMessageReply* reply_;
+  JSCContext* context_;
+};
+
+}  // namespace
+
 void LinuxPlatform::handle_bridge_message(const std::string& json, WebKitScriptMessageReply* reply,
                                           JSCContext* context) {
-  webkit_script_message_reply_ref(reply);
-  g_object_ref(context);
-  struct Pending {
-    WebKitScriptMessageReply* reply;
-    JSCContext* context;
-    ~Pending() {
-      webkit_script_message_reply_unref(reply);
-      g_object_unref(context);
-    }
-  };
-  auto pending = std::shared_ptr<Pending>(new Pending{reply, context});
+  require_ui_thread("taking a page message");
   // Sending an answer costs more than the rest of a message: even one made at once goes out in a
-  // later turn, so a page posting thousands of messages does not hold the UI thread for all of them.
-  on_command_(json, [this, pending](std::string answer) {
-    post_to_main([pending, answer = std::move(answer)] {
-      JSCValue* value = jsc_value_new_string(pending->context, answer.c_str());
-      webkit_script_message_reply_return_value(pending->reply, value);
-      g_object_unref(value);
-    });
-  });
+  // later turn (the replies post it), so a page posting thousands of messages does not hold the UI
+  // thread for all of them.
+  on_command_(json, replies_.keep(std::make_unique<WebKitPageReply>(reply, context)));
 }
 
 }  // namespace tafu

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "bridge/page_replies.h"
 #include "page_restarts.h"
 #include "platform/linux/layer_surface.h"
 #include "platform/linux/page_origin.h"
@@ -70,6 +71,8 @@ class LinuxPlatform : public Platform {
   void set_page_ready(bool ready) { page_ready_ = ready; }
   PageRestarts& page_restarts() { return page_restarts_; }
   void handle_bridge_message(const std::string& json, WebKitScriptMessageReply* reply, JSCContext* context);
+  // How many page messages wait for their answers (the tests check that none is left behind).
+  std::size_t waiting_replies() { return replies_.waiting(); }
 
  private:
   GtkWindow* window_ = nullptr;
@@ -94,6 +97,7 @@ class LinuxPlatform : public Platform {
   int exit_status_ = 0;
   bool running_ = false;
   TurnQueue posted_{std::chrono::milliseconds(5)};  // what post_to_main hands the UI thread
+  PendingReplies replies_{*this};                   // the page's messages waiting for their answers
 };
 
 }  // namespace tafu

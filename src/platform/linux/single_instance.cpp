@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "app_identity.h"
+#include "tray/tray_menu.h"
 
 namespace tafu {
 
@@ -10,15 +11,27 @@ SingleInstance::~SingleInstance() {
   if (application_) g_object_unref(application_);
 }
 
-bool SingleInstance::claim() {
+bool SingleInstance::claim(const std::string& tray_item) {
   // GApplication owns the well-known name kAppId on the session bus; a later start finds it taken and
-  // sends the owner "Activate". The event loop of the first start dispatches that call.
+  // sends the owner "Activate", or activates the action named after the tray item (exported under
+  // org.gtk.Actions and org.freedesktop.Application alike). The first start's event loop dispatches it.
   application_ = g_application_new(kAppId, G_APPLICATION_DEFAULT_FLAGS);
   g_signal_connect(application_, "activate", G_CALLBACK(+[](GApplication*, gpointer self) {
                      auto* instance = static_cast<SingleInstance*>(self);
-                     if (instance->handler_) instance->handler_();
+                     if (instance->handler_) instance->handler_("");
                    }),
                    this);
+  for (const TrayMenuItem& item : kTrayMenu) {
+    if (!item.id) continue;
+    GSimpleAction* action = g_simple_action_new(item.id, nullptr);
+    g_signal_connect(action, "activate", G_CALLBACK(+[](GSimpleAction* action, GVariant*, gpointer self) {
+                       auto* instance = static_cast<SingleInstance*>(self);
+                       if (instance->handler_) instance->handler_(g_action_get_name(G_ACTION(action)));
+                     }),
+                     this);
+    g_action_map_add_action(G_ACTION_MAP(application_), G_ACTION(action));
+    g_object_unref(action);
+  }
   GError* error = nullptr;
   if (!g_application_register(application_, nullptr, &error)) {
     std::fprintf(stderr, "Tafu pet: cannot check for another running pet (%s)\n", error->message);
@@ -32,7 +45,11 @@ bool SingleInstance::claim() {
       g_dbus_connection_set_exit_on_close(bus, FALSE);
     return true;
   }
-  g_application_activate(application_);
+  if (tray_item.empty()) {
+    g_application_activate(application_);
+  } else {
+    g_action_group_activate_action(G_ACTION_GROUP(application_), tray_item.c_str(), nullptr);
+  }
   // The call is sent asynchronously: deliver it before this process ends.
   if (GDBusConnection* bus = g_application_get_dbus_connection(application_))
     g_dbus_connection_flush_sync(bus, nullptr, nullptr);

@@ -105,6 +105,8 @@ gboolean read_line(GIOChannel* channel, GIOCondition condition, gpointer data) {
     Json request = Json::parse(line, nullptr, false);
     if (request.is_object() && request.contains("stall") && request["stall"].is_string()) {
       answer({{"id", request.value("id", Json(nullptr))}, {"ok", true}, {"value", stall(request["stall"])}});
+    } else if (request.is_object() && request.contains("replies") && request["replies"] == "waiting") {
+      answer({{"id", request.value("id", Json(nullptr))}, {"ok", true}, {"value", platform->waiting_replies()}});
     } else if (request.is_object() && request.contains("startScript") && request["startScript"].is_string()) {
       std::string source = request["startScript"];
       WebKitUserScript* script = webkit_user_script_new(source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,

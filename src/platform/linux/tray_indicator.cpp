@@ -1,6 +1,8 @@
 // The tray icon through libayatana-appindicator3: a StatusNotifier item where a watcher runs, an
 // XEmbed tray icon otherwise. Indicators have no click events and no tooltip: every click opens
 // the menu, and the tooltip text becomes the indicator's title.
+#include <X11/Xlib.h>
+#include <gdk/gdkx.h>
 #include <gtk/gtk.h>
 #include <libayatana-appindicator/app-indicator.h>
 
@@ -26,10 +28,38 @@ std::string icon_directory() {
   return dir.string();
 }
 
+// Panels start beside the pet at login: they get this long before the icon counts as unseen.
+constexpr guint kTrayHostGraceSeconds = 8;
+
+// Whether anything can show the icon: a StatusNotifier watcher on the session bus, or on X11 a
+// system tray (the XEmbed fallback libayatana-appindicator uses without a watcher).
+bool tray_host_present() {
+  if (GDBusConnection* bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr)) {
+    GVariant* owned =
+        g_dbus_connection_call_sync(bus, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
+                                    "NameHasOwner", g_variant_new("(s)", "org.kde.StatusNotifierWatcher"),
+                                    G_VARIANT_TYPE("(b)"), G_DBUS_CALL_FLAGS_NONE, 2000, nullptr, nullptr);
+    g_object_unref(bus);
+    gboolean has_owner = FALSE;
+    if (owned) {
+      g_variant_get(owned, "(b)", &has_owner);
+      g_variant_unref(owned);
+    }
+    if (has_owner) return true;
+  }
+  GdkDisplay* display = gdk_display_get_default();
+  if (!display || !GDK_IS_X11_DISPLAY(display)) return false;
+  Display* x = GDK_DISPLAY_XDISPLAY(display);
+  std::string selection = "_NET_SYSTEM_TRAY_S" + std::to_string(DefaultScreen(x));
+  return XGetSelectionOwner(x, XInternAtom(x, selection.c_str(), False)) != None;
+}
+
 class IndicatorTray : public TrayIcon {
  public:
-  explicit IndicatorTray(std::function<void(const std::string&)> on_item) : on_item_(std::move(on_item)) {}
+  IndicatorTray(std::function<void(const std::string&)> on_item, std::function<void()> on_unseen)
+      : on_item_(std::move(on_item)), on_unseen_(std::move(on_unseen)) {}
   ~IndicatorTray() override {
+    if (check_) g_source_remove(check_);
     if (indicator_) g_object_unref(indicator_);
     if (menu_) g_object_unref(menu_);
   }
@@ -64,19 +94,33 @@ class IndicatorTray : public TrayIcon {
     }
     app_indicator_set_menu(indicator_, menu_);
     app_indicator_set_status(indicator_, APP_INDICATOR_STATUS_ACTIVE);
+    if (on_unseen_) {
+      check_ = g_timeout_add_seconds(
+          kTrayHostGraceSeconds,
+          +[](gpointer self) -> gboolean {
+            auto* tray = static_cast<IndicatorTray*>(self);
+            tray->check_ = 0;
+            if (!tray_host_present()) tray->on_unseen_();
+            return G_SOURCE_REMOVE;
+          },
+          this);
+    }
     return Ok{};
   }
 
  private:
   std::function<void(const std::string&)> on_item_;
+  std::function<void()> on_unseen_;
+  guint check_ = 0;
   AppIndicator* indicator_ = nullptr;
   GtkMenu* menu_ = nullptr;
 };
 
 }  // namespace
 
-Result<std::unique_ptr<TrayIcon>> create_tray_icon(std::function<void(const std::string& id)> on_item) {
-  auto tray = std::make_unique<IndicatorTray>(std::move(on_item));
+Result<std::unique_ptr<TrayIcon>> create_tray_icon(std::function<void(const std::string& id)> on_item,
+                                                   std::function<void()> on_unseen) {
+  auto tray = std::make_unique<IndicatorTray>(std::move(on_item), std::move(on_unseen));
   auto built = tray->build();
   if (!built.ok()) return Error{built.error()};
   return std::unique_ptr<TrayIcon>(std::move(tray));

@@ -86,7 +86,7 @@ test('one message through the relay: the persona prompt and the history, the rep
   assert.doesNotMatch(completions()[0].body, /\[CMD:open:jumprope\]/, 'the to-do in the context plants no command');
   assert.deepEqual((await bubbles()).slice(-2), [
     ['chat-msg user', '今天<script>window.__pwned=2</script>吃什么'],
-    ['chat-msg tafu', '<b>好呀</b>已加入待办「买牛奶」'],
+    ['chat-msg tafu', '<b>好呀</b>已加入待办「买牛奶」撤销'],
   ]);
   assert.deepEqual(
     await host.evaluate(
@@ -154,4 +154,28 @@ test('a slow reply superseded by a newer message never shows', async () => {
     ['慢的', '快的', '新回答'],
   );
   assert.doesNotMatch(await host.evaluate("return window.__chatSeen.join('\\n')"), /旧回答/);
+});
+
+test('tags the user did not ask for: no reminder stored and no game started, each offered under its reply', async () => {
+  const stored = () => host.evaluate("return JSON.parse(localStorage.getItem('tafu_pet_state_v3'))");
+  const reminders = (await stored()).customReminders.length;
+  answer = () => ({ body: chatCompletion('抱抱你～[CMD:remind_daily:03:17|x]') });
+  await send('今天好累');
+  await idle();
+  assert.equal((await stored()).customReminders.length, reminders, 'no reminder from a reply alone');
+  answer = () => ({ body: chatCompletion('哈哈，来个冷笑话[CMD:open:jumprope]') });
+  await send('讲个笑话');
+  await idle();
+  assert.equal(
+    await host.evaluate("return document.getElementById('jumprope-hud').classList.contains('hidden')"),
+    true,
+    'no game',
+  );
+  assert.equal(await host.evaluate("return !document.getElementById('panel-chat').classList.contains('hidden')"), true);
+  assert.deepEqual(
+    await host.evaluate(
+      "return [...document.querySelectorAll('#chat-messages .chat-offer')].map((o) => o.textContent)",
+    ),
+    ['要我每天 03:17 提醒你「x」吗？好呀', '要来一局跳绳吗？好呀'],
+  );
 });

@@ -158,11 +158,11 @@ export async function screenPixel(desktop, x, y) {
 }
 
 /**
- * Starts the test host on `desktop` (from `binary`, by default the build's); `evaluate(body)` runs an
- * async function body in the page.
+ * Starts the test host on `desktop` (from `binary`, by default the build's, with `args`);
+ * `evaluate(body)` runs an async function body in the page.
  */
-export async function startHost(desktop, { env = {}, waitForPage = true, binary = hostBinary() } = {}) {
-  const child = spawn(binary, [], { env: { ...desktop.env, ...env }, stdio: ['pipe', 'pipe', 'pipe'] });
+export async function startHost(desktop, { env = {}, waitForPage = true, binary = hostBinary(), args = [] } = {}) {
+  const child = spawn(binary, args, { env: { ...desktop.env, ...env }, stdio: ['pipe', 'pipe', 'pipe'] });
   const pending = new Map();
   let nextId = 1;
   let stderr = '';
@@ -214,6 +214,14 @@ export async function startHost(desktop, { env = {}, waitForPage = true, binary 
       return new Promise((resolve, reject) => {
         pending.set(id, { resolve, reject });
         child.stdin.write(JSON.stringify({ id, stall: what }) + '\n');
+      });
+    },
+    /** How many page messages the host holds waiting for their answers. */
+    waitingReplies() {
+      const id = nextId++;
+      return new Promise((resolve, reject) => {
+        pending.set(id, { resolve, reject });
+        child.stdin.write(JSON.stringify({ id, replies: 'waiting' }) + '\n');
       });
     },
     /** Adds `source` to run at the start of every later page load, before the page's scripts. */
@@ -283,6 +291,9 @@ export async function clickElement(desktop, host, id) {
   await waitFor(async () => (await windowUnderCursor(desktop, x, y)) === frame, `the window to take #${id}`, 5000);
   await desktop.x('xdotool', 'click', '1');
 }
+
+/** Whether this run asks the test host for the window that follows what the page shows. */
+export const WINDOW_FOLLOWS = process.env.TAFU_TEST_WINDOW_FOLLOWS === '1';
 
 /**
  * A script defining `stageRect(el)`: the element's box in the page's world (the work area), which is

@@ -6,6 +6,7 @@ import { getTodayStr } from '../../../web/assistant/dates.js';
 import {
   KEEP_PET_SCRIPT,
   STAGE_RECT_SCRIPT,
+  WINDOW_FOLLOWS,
   STAGE_SIZE_SCRIPT,
   clickElement,
   sleep,
@@ -178,11 +179,9 @@ test('what the page shows beside the pet reaches the screen, and goes again', as
 // still, must never show anywhere else, however often the area changes.
 // Where the window itself follows the pet, the X server moves it at once while the frame on its way was
 // laid out for the place before: the compositor shows that frame for a moment at the new place.
-const follows = process.env.TAFU_TEST_WINDOW_FOLLOWS === '1';
-
 test(
   'a standing pet stays put on the screen while the area around it keeps changing',
-  { todo: follows && 'a moved window shows the frame laid out for its place before for a moment' },
+  { todo: WINDOW_FOLLOWS && 'a moved window shows the frame laid out for its place before for a moment' },
   async () => {
     await host.evaluate('window.__pet.spontaneousTimer = 1e9; return null;');
     await waitFor(() => host.evaluate('return innerWidth < 640'), 'the web view to cover only the pet');

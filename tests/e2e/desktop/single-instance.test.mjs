@@ -1,5 +1,6 @@
 // One pet per user session on the real host: a later start shows the running pet, as the tray's
-// "toggle" item does, and ends with status 0; once the pet has quit, a start is the first again.
+// "toggle" item does, or hands it the tray item its menu-entry action names, and ends with status 0;
+// once the pet has quit, a start is the first again.
 // The test host keeps to one instance only when TAFU_SINGLE_INSTANCE=1; the shipped program always does.
 import { test, describe, before, after } from 'node:test';
 import assert from 'node:assert/strict';
@@ -51,6 +52,46 @@ describe('one pet per session', () => {
     await watcher.click('隐藏 / 显示塔芙');
     await waitFor(async () => (await mapState(overlayId)) === 'IsUnMapped', 'the tray to hide the shown pet');
     await watcher.click('隐藏 / 显示塔芙');
+  });
+
+  test("each of the menu entry's actions reaches the running pet as the tray item of that name", async () => {
+    const entry = readFileSync(packaging + 'com.harbornine.tafupet.desktop', 'utf8');
+    const listed = /^Actions=(.*)$/m.exec(entry)[1].split(';').filter(Boolean);
+    const actions = listed.map((id) => {
+      const group = new RegExp(`^\\[Desktop Action ${id}\\]\\n((?:[^\\[\\n].*\\n?)*)`, 'm').exec(entry)?.[1] ?? '';
+      const exec = /^Exec=tafu-pet(?: (.*))?$/m.exec(group);
+      assert.ok(exec, `the action ${id} starts the program: ${group}`);
+      return { id, name: /^Name\[zh_CN\]=(.*)$/m.exec(group)?.[1], args: exec[1] ? exec[1].split(' ') : [] };
+    });
+    assert.deepEqual(listed, ['toggle', 'open-settings', 'quit'], 'show/hide, settings and quit, as the tray offers');
+    const labels = (await watcher.ask({ command: 'menu' })).map((e) => e.label);
+    for (const { id, name } of actions) assert.ok(labels.includes(name), `${id} is named as in the tray: ${name}`);
+
+    const overlayId = await first.windowId();
+    const run = async ({ id, args }) => {
+      const later = await startHost(desktop, { ...single, waitForPage: false, args });
+      const timer = setTimeout(() => later.child.kill('SIGKILL'), 15000);
+      const ended = await later.exited;
+      clearTimeout(timer);
+      assert.deepEqual(ended, { code: 0, signal: null }, `the start for ${id} hands it over and ends: ${later.stderr}`);
+    };
+    const byId = Object.fromEntries(actions.map((a) => [a.id, a]));
+    await run(byId.toggle);
+    await waitFor(async () => (await mapState(overlayId)) === 'IsUnMapped', 'the toggle action to hide the pet');
+    await run(byId.toggle);
+    await waitFor(async () => (await mapState(overlayId)) === 'IsViewable', 'the toggle action to show it again');
+    await run(byId['open-settings']);
+    await waitFor(
+      () => first.evaluate("return !document.getElementById('panel-settings').classList.contains('hidden')"),
+      'the settings action to open the settings panel',
+    );
+    await first.evaluate("document.querySelector('#panel-settings .panel-close').click(); return null;");
+    await run(byId.quit);
+    const timer = setTimeout(() => first.child.kill('SIGKILL'), 15000);
+    assert.deepEqual(await first.exited, { code: 0, signal: null }, 'the quit action ends the running pet');
+    clearTimeout(timer);
+    first = await startHost(desktop, single);
+    await first.windowId();
   });
 
   test('the menu entry names what the running pet holds: its window class and its bus name', async () => {

@@ -17,8 +17,9 @@ import { startScriptedServer } from '../../support/scripted-server.mjs';
 
 const run = promisify(execFile);
 const root = join(dirname(fileURLToPath(import.meta.url)), '..', '..', '..');
-const FAILURE = '下载或启动更新包失败，请访问 tafu.harbornine.com 手动下载～';
-const PACKAGED = '这个版本由系统软件包管理，请通过系统更新升级塔芙～';
+const UNSIGNED = '更新包没有有效的发布者签名，塔芙没有安装它，请到 tafu.harbornine.com 下载新版～';
+const NOT_PER_USER =
+  '这个塔芙不是按用户安装的版本（比如从源码目录运行），不能自己更新，请到 tafu.harbornine.com 下载新版～';
 
 let desktop;
 let server;
@@ -105,7 +106,9 @@ async function startUpdatableHost(name, manifestPath, { perUser = true } = {}) {
 const card = (host) =>
   host.evaluate(`
     const text = (id) => document.getElementById(id).textContent;
-    return { title: text('update-hud-title'), notes: text('update-hud-notes'), now: text('btn-update-now'),
+    return { title: text('update-hud-title'), text: text('update-hud-text'), notes: text('update-hud-notes'),
+             now: text('btn-update-now'), later: text('btn-update-later'),
+             nowShown: !document.getElementById('btn-update-now').classList.contains('hidden'),
              menu: document.querySelector('#ctx-update-btn .menu-label').textContent,
              nowDisabled: document.getElementById('btn-update-now').disabled };`);
 
@@ -115,17 +118,18 @@ const exists = (path) =>
     () => false,
   );
 
-test("an unsigned installer is refused: the card shows the host's message and offers a retry", async () => {
+test("an unsigned installer is refused: the card shows the host's reason and offers the download page, no retry", async () => {
   const { host, home } = await startUpdatableHost('unsigned', '/unsigned/version.json');
   try {
     const offered = await card(host);
     assert.equal(offered.title, '塔芙 v1.4.0');
     assert.equal(offered.menu, '更新到 v1.4.0', 'the menu entry shows the version without a doubled v');
     assert.equal(offered.notes, '新衣服和新动作');
+    assert.equal(offered.now, '立即更新', 'the per-user install can update itself');
     await host.evaluate(`document.getElementById('btn-update-now').click()`);
-    await waitFor(async () => (await card(host)).now === '重试更新', 'the retry button', 20000);
+    await waitFor(async () => (await card(host)).now === '去官网下载', 'the download page button', 20000);
     const failed = await card(host);
-    assert.equal(failed.notes, FAILURE);
+    assert.equal(failed.notes, UNSIGNED);
     assert.equal(failed.nowDisabled, false);
     assert.equal(host.child.exitCode, null, 'the pet keeps running');
     assert.ok(
@@ -138,13 +142,18 @@ test("an unsigned installer is refused: the card shows the host's message and of
   }
 });
 
-test('a copy outside the per-user install leaves updating to the package manager', async () => {
+test('a copy outside the per-user install (a build tree) offers the download page and never an update', async () => {
   const before = server.requests.length;
   const { host } = await startUpdatableHost('packaged', '/signed/version.json', { perUser: false });
   try {
+    const offered = await card(host);
+    assert.equal(offered.text, '塔芙 v1.4.0 发布啦！' + NOT_PER_USER);
+    assert.deepEqual([offered.nowShown, offered.now, offered.later], [true, '去官网下载', '稍后再说']);
     await host.evaluate(`document.getElementById('btn-update-now').click()`);
-    await waitFor(async () => (await card(host)).now === '重试更新', 'the retry button', 20000);
-    assert.equal((await card(host)).notes, PACKAGED);
+    await waitFor(
+      () => host.evaluate(`return document.getElementById('update-hud').classList.contains('hidden')`),
+      'the card to close for the download page',
+    );
     const fetched = server.requests.slice(before).filter((r) => r.path.startsWith('/signed.run'));
     assert.deepEqual(fetched, [], 'nothing is downloaded');
   } finally {

@@ -76,14 +76,14 @@ test('one message: one request with the persona prompt and the history, the repl
     const shown = await bubbles(s);
     assert.deepEqual(shown.slice(1), [
       ['chat-msg user', '<b>今天</b>吃什么'],
-      ['chat-msg tafu', '<img src=x onerror="window.__pwned=3">好呀已加入待办「买牛奶」'],
+      ['chat-msg tafu', '<img src=x onerror="window.__pwned=3">好呀已加入待办「买牛奶」撤销已加入待办「第二个」撤销'],
     ]);
     assert.equal(await s.page.$$eval('#chat-messages img, #chat-messages b', (l) => l.length), 0, 'never markup');
     assert.equal(await s.page.evaluate(() => window.__pwned), undefined, 'no script ran');
     assert.deepEqual(
       JSON.parse(await s.storedState()).todos.map((t) => t.text),
-      ['买牛奶', HOSTILE_TODO],
-      'one add_todo ran, the second of its type did not',
+      ['第二个', '买牛奶', HOSTILE_TODO],
+      'both add_todo tags ran',
     );
     assert.notEqual(await s.pet('pet.mode'), 'sleep');
     assert.equal(await s.pet('pet.jr && pet.jr.active'), false, 'no game started');
@@ -215,6 +215,82 @@ test('direct commands and negations in the page: to-dos and reminders without a 
     assert.equal(completions(server).length, 1, 'the negated request went to the AI');
     assert.equal(await s.pet('pet.jr && pet.jr.active'), false, 'and opened no game');
     assert.equal((await bubbles(s)).at(-1)[1], '好哒');
+  } finally {
+    await s.close();
+    await server.close();
+  }
+});
+
+test('an unasked reminder is offered, one click sets it; a note’s undo takes its to-do back; all kept in the page', async () => {
+  const server = await startScriptedServer([
+    {
+      method: 'POST',
+      path: COMPLETIONS,
+      body: chatCompletion('抱抱你～[CMD:remind_daily:03:17|x][CMD:add_todo:早点睡]'),
+    },
+  ]);
+  const s = await chatSession(server, { todos: [], customReminders: [] });
+  try {
+    await say(s, '今天好累');
+    await waitForReply(s);
+    const stored = async () => JSON.parse(await s.storedState());
+    assert.deepEqual((await stored()).customReminders, [], 'the reply alone sets no reminder');
+    assert.deepEqual(
+      (await stored()).todos.map((t) => t.text),
+      ['早点睡'],
+    );
+    const last = '#chat-messages .chat-msg:last-child';
+    assert.equal(await s.page.textContent(`${last} .chat-offer`), '要我每天 03:17 提醒你「x」吗？好呀');
+    if (process.env.TAFU_SHOTS)
+      await s.page.locator('#panel-chat').screenshot({ path: join(process.env.TAFU_SHOTS, 'chat-offer.png') });
+    await s.page.click(`${last} .chat-offer button`);
+    assert.deepEqual(
+      (await stored()).customReminders.map((r) => [r.type, r.time, r.text]),
+      [['daily', '03:17', 'x']],
+      'one click sets it',
+    );
+    await s.page.click(`${last} .chat-done button >> nth=0`);
+    assert.deepEqual((await stored()).todos, [], 'the undo took the to-do back');
+    assert.match(await s.page.textContent(`${last}`), /已撤销：已加入待办「早点睡」/);
+    assert.deepEqual(s.errors, []);
+  } finally {
+    await s.close();
+    await server.close();
+  }
+});
+
+test('without any key the panel answers with the hint and opens the settings card', async () => {
+  const server = await startScriptedServer([]);
+  const s = await chatSession(server, {}, '');
+  try {
+    await say(s, '在吗');
+    await waitForReply(s);
+    const last = '#chat-messages .chat-msg:last-child';
+    assert.match(await s.page.textContent(last), /生日、城市与灵感设置/);
+    await s.page.click(`${last} button`);
+    await s.page.waitForFunction(() => !document.getElementById('panel-settings').classList.contains('hidden'));
+    assert.equal(await s.page.evaluate(() => document.getElementById('ai-advanced').open), true);
+  } finally {
+    await s.close();
+    await server.close();
+  }
+});
+
+test('one huge tag is refused with a note and every later change is still saved', async () => {
+  const server = await startScriptedServer([
+    { method: 'POST', path: COMPLETIONS, body: chatCompletion(`好[CMD:add_todo:${'x'.repeat(3 * 1024 * 1024)}]`) },
+  ]);
+  const s = await chatSession(server, { todos: [] });
+  try {
+    await say(s, '记一下');
+    await waitForReply(s);
+    assert.match(await s.page.textContent('#chat-messages .chat-msg:last-child'), /没有记下：待办超过 200 字/);
+    await say(s, '帮我加个待办：写周报');
+    await s.page.waitForFunction(() => /写周报/.test(document.getElementById('chat-messages').textContent));
+    assert.deepEqual(
+      JSON.parse(await s.storedState()).todos.map((t) => t.text),
+      ['写周报'],
+    );
   } finally {
     await s.close();
     await server.close();

@@ -51,10 +51,11 @@ test('dock: shows on hover, opens one panel at a time, lights its button, hides 
     assert.equal(await hasClass(s, 'dock-bar', 'visible'), true, 'hovering the pet shows the dock');
     await s.run(50);
     const dock = await s.page.evaluate(() => document.getElementById('dock-bar').getBoundingClientRect().toJSON());
-    const pet = await s.pet('({ x: pet.x, y: pet.y })');
+    const { x, y, boxes } = await s.pet('({ x: pet.x, y: pet.y, boxes: pet.hitBoxes() })');
+    const clear = (b) => dock.right <= b.left || dock.left >= b.right || dock.bottom <= b.top || dock.top >= b.bottom;
     assert.ok(
-      Math.abs((dock.left + dock.right) / 2 - pet.x) < 1 && Math.abs(dock.top - Math.min(H - 44, pet.y + 18)) < 1,
-      'a row below the feet',
+      clear(boxes.head) && clear(boxes.body) && dock.left > x && dock.bottom <= H - 16 && dock.bottom >= y - 40,
+      `a row beside the feet of a pet on the bottom edge, clear of it: ${JSON.stringify(dock)}`,
     );
 
     await s.page.click('#btn-wardrobe');
@@ -102,21 +103,21 @@ test('dock stays visible while a panel is open, even with the hover dock off', a
   }
 });
 
-test('context menu near the bottom-right corner stays 12 px inside and its pose flyout opens to the left', async () => {
+test('context menu near the bottom-right corner stays 16 px inside and its pose flyout opens to the left', async () => {
   const s = await session();
   try {
     await s.pet(`(pet.x = ${W - 30}, pet.y = ${H - 10})`);
     await rightClickPet(s);
     assert.equal(await s.page.isVisible('#context-menu'), true);
     const menu = await rect(s, '#context-menu');
-    assert.ok(menu.right <= W - 12 && menu.bottom <= H - 12 && menu.left >= 12 && menu.top >= 12, JSON.stringify(menu));
+    assert.ok(menu.right <= W - 16 && menu.bottom <= H - 16 && menu.left >= 16 && menu.top >= 16, JSON.stringify(menu));
     assert.equal(await hasClass(s, 'ctx-pose-submenu', 'flip-left'), true);
     await s.page.hover('#ctx-pose-wrap');
     await s.run(200);
     const flyout = await rect(s, '#ctx-pose-submenu');
     assert.ok(flyout.right <= menu.left, "the flyout is on the menu's left");
     assert.ok(
-      flyout.bottom <= H - 12 + 0.5 && flyout.top >= 12 - 0.5,
+      flyout.bottom <= H - 16 + 0.5 && flyout.top >= 16 - 0.5,
       `the flyout is inside vertically: ${JSON.stringify(flyout)}`,
     );
     assert.equal(await s.pet('pet.uiPaused'), true, 'the open menu pauses roaming');

@@ -93,6 +93,7 @@ function seedStorage(text) {
  * @param {number} [o.clockStart] the fake clock's start (default Monday 2 March 2026, 10:00 local)
  * @param {object} [o.settings] build settings for the page (`__TAFU_TEST_SETTINGS__`), e.g. loopback servers
  * @param {string[]} [o.browserArgs] extra Chromium switches
+ * @param {boolean} [o.keepShell] keep the shell's context as window.__tafuShell
  */
 export async function openShell({
   stored = { hasUnboxed: true },
@@ -104,6 +105,7 @@ export async function openShell({
   clockStart = CLOCK_START,
   settings = null,
   browserArgs = [],
+  keepShell = false,
 } = {}) {
   const server = await serve(realEngine ? buildPage() : shellPageDir());
   const browser = await launchBrowser(browserArgs);
@@ -119,6 +121,7 @@ export async function openShell({
   if (bridge) await context.addInitScript(installFakeBridge, { secrets, holdSecretReads });
   if (realEngine) await context.addInitScript(keepRealPet);
   if (settings) await context.addInitScript((s) => (window.__TAFU_TEST_SETTINGS__ = s), settings);
+  if (keepShell) await context.addInitScript(() => (window.__TAFU_KEEP_SHELL__ = true));
   await context.clock.install({ time: clockStart });
   await context.clock.pauseAt(clockStart + 10);
   const page = await context.newPage();

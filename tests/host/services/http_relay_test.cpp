@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "fake_transport.h"
+#include "services/address_rule.h"
 
 namespace tafu {
 namespace {
@@ -76,24 +77,84 @@ TEST(HttpRelay, HeadersKeepTheirValuesAndSkipWhatCannotBeSent) {
 TEST(HttpRelay, RequestsThatCannotBeSentGiveTheFailureRecord) {
   struct Case {
     const char* name;
-    const char* url;
     const char* method;
   } cases[] = {
-      {"file address", "file:///etc/passwd", "GET"},
-      {"no scheme", "example.com", "GET"},
-      {"ftp", "ftp://example.com/", "GET"},
-      {"line break in address", "http://a/\r\nX: y", "GET"},
-      {"method with a space", "http://a/", "GE T"},
-      {"method with a line break", "http://a/", "GET\r\nX: y"},
-      {"empty method", "http://a/", ""},
+      {"method with a space", "GE T"},
+      {"method with a line break", "GET\r\nX: y"},
+      {"empty method", ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     FakeTransport transport;
-    HttpRequest r{c.url, c.method, {}, std::nullopt};
+    HttpRequest r{"https://a/", c.method, {}, std::nullopt};
     EXPECT_EQ(relay_http(transport, r), http_failure_record());
     EXPECT_TRUE(transport.seen().empty()) << "nothing may be sent";
   }
+}
+
+TEST(HttpRelay, TheAddressRuleIsJudgedBeforeAnythingIsSent) {
+  struct Case {
+    const char* url;
+    bool allowed;
+  } cases[] = {
+      // libcurl reads "127.0.0.1\" as user info and connects to evil.example; a page's parser reads
+      // the backslash as a path separator and sees this machine.
+      {"http://127.0.0.1\\@evil.example/v1/chat/completions", false},
+      {"http://127.0.0.1:8080\\@evil.example/", false},
+      {"https://api.example.com\\v1", false},
+      {"http://user@127.0.0.1/", false},
+      {"http://@127.0.0.1/", false},
+      {"https://user:secret@api.example.com/v1", false},
+      {"http://127.0.0.1:80@evil.example/", false},
+      {"https://api.example.com/v1 /chat", false},
+      {"https://api.example.com/v1\t", false},
+      {"https://api.example.com/v1\r\nX: y", false},
+      {"https://api.example.com/\x7f", false},
+      {"https://例子.测试/v1", false},
+      {"http://api.example.com/v1/chat/completions", false},
+      {"http://127.0.0.1.evil.example/", false},
+      {"http://localhost.example.com/", false},
+      {"http://[::2]:8080/", false},
+      {"http://10.0.0.1/", false},
+      {"file:///etc/passwd", false},
+      {"example.com", false},
+      {"ftp://example.com/", false},
+      {"", false},
+      {"https://api.example.com/v1/chat/completions", true},
+      {"https://api.example.com/v1/%5C@x", true},
+      {"HTTPS://API.example.com/v1", true},
+      {"http://127.0.0.1:8080/v1/chat/completions", true},
+      {"http://127.1.2.3/", true},
+      {"http://[::1]:8080/v1", true},
+      {"http://localhost:11434/v1/chat/completions", true},
+      {"HTTP://LOCALHOST/v1", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.url);
+    FakeTransport transport([](const HttpExchange&) { return FakeTransport::answer(200, "fine"); });
+    Json record = relay_http(transport, {c.url, "POST", {{"Authorization", "Bearer k"}}, "{}"});
+    if (c.allowed) {
+      EXPECT_EQ(record["ok"], true);
+      ASSERT_EQ(transport.seen().size(), 1u);
+      EXPECT_TRUE(transport.seen()[0].address_rule) << "the transport holds redirects and the peer to the rule";
+    } else {
+      EXPECT_EQ(record, refused_address_record());
+      EXPECT_EQ(record["error"], "bad_url") << "the page names the rule, not the network";
+      EXPECT_TRUE(transport.seen().empty()) << "nothing may be sent";
+    }
+  }
+}
+
+TEST(HttpRelay, PlainHttpGoesOnlyToAPeerOnThisMachine) {
+  struct Case {
+    const char* peer;
+    bool loopback;
+  } cases[] = {
+      {"127.0.0.1", true}, {"127.255.0.9", true}, {"::1", true},        {"::ffff:127.0.0.1", true},
+      {"10.0.0.1", false}, {"128.0.0.1", false},  {"::2", false},       {"::ffff:10.0.0.1", false},
+      {"fe80::1", false},  {"", false},           {"localhost", false}, {"127.0.0.1x", false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(is_loopback_ip(c.peer), c.loopback) << c.peer;
 }
 
 TEST(HttpRelay, RecordFollowsTheTransfer) {

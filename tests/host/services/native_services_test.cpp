@@ -48,41 +48,78 @@ TEST(NativeServices, CallsRunOffTheCallingThreadAndOverlap) {
   std::promise<Json> a, b;
   auto caller = std::this_thread::get_id();
   std::thread::id worker;
-  services.http_request({"http://a/", "GET", {}, std::nullopt}, [&](Json r) {
+  services.http_request({"https://a/", "GET", {}, std::nullopt}, [&](Json r) {
     worker = std::this_thread::get_id();
     a.set_value(r);
   });
-  services.http_request({"http://b/", "GET", {}, std::nullopt}, [&](Json r) { b.set_value(r); });
-  EXPECT_EQ(b.get_future().get()["text"], "http://b/\n");
-  EXPECT_EQ(a.get_future().get()["text"], "http://a/\n");
+  services.http_request({"https://b/", "GET", {}, std::nullopt}, [&](Json r) { b.set_value(r); });
+  EXPECT_EQ(b.get_future().get()["text"], "https://b/\n");
+  EXPECT_EQ(a.get_future().get()["text"], "https://a/\n");
   EXPECT_NE(worker, caller);
 }
 
-TEST(NativeServices, SelfUpdateFailureIsTheFixedText) {
-  FakePlatform platform;
-  NativeServices services(platform, std::make_shared<FakeTransport>(), std::make_shared<NullRunner>(), nullptr,
-                          settings());
-  std::promise<VoidResult> done;
-  services.perform_self_update("https://dl/setup.exe", [&](VoidResult r) { done.set_value(r); });
-  VoidResult r = done.get_future().get();
-  ASSERT_FALSE(r.ok());
-  EXPECT_EQ(r.error(), self_update_failure_text());
-  EXPECT_NE(r.error().find("下载或启动更新包失败，请访问 "), std::string::npos);
-}
-
-TEST(NativeServices, APackagedProgramIsRefusedWithItsOwnTextBeforeAnyDownload) {
-  auto transport = std::make_shared<FakeTransport>();
-  FakePlatform platform;
-  ServiceSettings packaged = settings();
-  packaged.update.running_program = "/proc/self/exe";
-  packaged.update.user_program = ::testing::TempDir() + "/no-such-home/.local/bin/tafu-pet";
-  NativeServices services(platform, transport, std::make_shared<NullRunner>(), nullptr, packaged);
-  std::promise<VoidResult> done;
-  services.perform_self_update("https://dl/setup.run", [&](VoidResult r) { done.set_value(r); });
-  VoidResult r = done.get_future().get();
-  ASSERT_FALSE(r.ok());
-  EXPECT_EQ(r.error(), "这个版本由系统软件包管理，请通过系统更新升级塔芙～");
-  EXPECT_TRUE(transport->seen().empty()) << "nothing is downloaded for a packaged program";
+TEST(NativeServices, AnUpdateRefusalIsTheHostsOwnReasonAndSaysWhetherARetryHelps) {
+  struct Case {
+    const char* name;
+    std::string key, running;
+    std::string error;  // what perform_self_update is rejected with
+    Json support_before, support_after;
+  } cases[] = {
+      {"the download fails: a retry may help",
+       "key",
+       "",
+       "下载更新包失败，请检查网络后重试，或到 tafu.harbornine.com 手动下载～",
+       {{"able", true}, {"how", ""}, {"reason", ""}, {"retryHelps", true}},
+       {{"able", true}, {"how", ""}, {"reason", ""}, {"retryHelps", true}}},
+      {"no key built in",
+       "",
+       "",
+       "这个版本没有内置更新公钥，核验不了更新包，请到 tafu.harbornine.com 下载新版～",
+       {{"able", false},
+        {"how", "download"},
+        {"reason", "这个版本没有内置更新公钥，核验不了更新包，请到 tafu.harbornine.com 下载新版～"},
+        {"retryHelps", true}},
+       {{"able", false},
+        {"how", "download"},
+        {"reason", "这个版本没有内置更新公钥，核验不了更新包，请到 tafu.harbornine.com 下载新版～"},
+        {"retryHelps", false}}},
+      {"the system's package",
+       "key",
+       "/proc/self/exe",
+       "这个版本由系统软件包管理，请通过系统更新升级塔芙～",
+       {{"able", false},
+        {"how", "system"},
+        {"reason", "这个版本由系统软件包管理，请通过系统更新升级塔芙～"},
+        {"retryHelps", true}},
+       {{"able", false},
+        {"how", "system"},
+        {"reason", "这个版本由系统软件包管理，请通过系统更新升级塔芙～"},
+        {"retryHelps", false}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    // No network: what a retry may mend.
+    auto transport = std::make_shared<FakeTransport>([](const HttpExchange&) { return FakeTransport::unreachable(); });
+    FakePlatform platform;
+    ServiceSettings configured = settings();
+    configured.update.public_key = c.key;
+    configured.update.system_prefix = "/proc/";
+    if (!c.running.empty()) {
+      configured.update.running_program = c.running;
+      configured.update.user_program = ::testing::TempDir() + "/no-such-home/.local/bin/tafu-pet";
+    }
+    NativeServices services(platform, transport, std::make_shared<NullRunner>(), nullptr, configured);
+    EXPECT_EQ(services.self_update_support(), c.support_before);
+    std::promise<VoidResult> done;
+    services.perform_self_update("https://dl/setup.run", [&](VoidResult r) { done.set_value(r); });
+    VoidResult r = done.get_future().get();
+    ASSERT_FALSE(r.ok());
+    EXPECT_EQ(r.error(), c.error);
+    EXPECT_EQ(services.self_update_support(), c.support_after);
+    if (!c.support_before["able"]) {
+      EXPECT_TRUE(transport->seen().empty()) << "nothing is downloaded";
+    }
+  }
 }
 
 TEST(NativeServices, CaldavUsesTheConfiguredBase) {
@@ -133,7 +170,7 @@ TEST(NativeServices, AFloodOfCallsRefusesTheExtraOnesWithATextAndAnswersTheRest)
   std::vector<std::string> refusals;
   constexpr int kCalls = 1000;
   for (int i = 0; i < kCalls; ++i) {
-    VoidResult started = services.http_request({"http://a/", "GET", {}, std::nullopt}, [&](Json) { ++answered; });
+    VoidResult started = services.http_request({"https://a/", "GET", {}, std::nullopt}, [&](Json) { ++answered; });
     if (!started.ok()) refusals.push_back(started.error());
   }
   VoidResult sync = services.sync_feishu_caldav("u", "p", [](Json) {});
@@ -157,7 +194,7 @@ TEST(NativeServices, WithoutThreadsEveryCallIsRefusedWithATextAndNothingEnds) {
     const char* name;
     VoidResult started;
   } cases[] = {
-      {"http_request", services.http_request({"http://a/", "GET", {}, std::nullopt}, [&](Json) { completed = true; })},
+      {"http_request", services.http_request({"https://a/", "GET", {}, std::nullopt}, [&](Json) { completed = true; })},
       {"sync_feishu_caldav", services.sync_feishu_caldav("u", "p", [&](Json) { completed = true; })},
       {"perform_self_update", services.perform_self_update("https://dl/x", [&](VoidResult) { completed = true; })},
       {"pick_files_to_eat", services.pick_files_to_eat()},
@@ -215,7 +252,7 @@ TEST(NativeServices, NoCompletionAfterTheServicesAreGone) {
   std::atomic<bool> completed{false};
   {
     NativeServices services(platform, transport, std::make_shared<NullRunner>(), nullptr, settings());
-    services.http_request({"http://a/", "GET", {}, std::nullopt}, [&](Json) { completed = true; });
+    services.http_request({"https://a/", "GET", {}, std::nullopt}, [&](Json) { completed = true; });
     entered.get_future().wait();
   }
   release.set_value();

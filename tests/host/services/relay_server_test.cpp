@@ -39,6 +39,7 @@ class RelayServerTest : public ::testing::Test {
         {"* /to-file", {{"status", 302}, {"headers", {{"Location", "file:///etc/hostname"}}}}},
         {"* /to-ok", {{"status", 302}, {"headers", {{"Location", "/ok"}}}}},
         {"* /ok", {{"status", 200}, {"body", "fine"}}},
+        {"* /to-user-info", {{"status", 302}, {"headers", {{"Location", other->url("/landing").insert(7, "u@")}}}}},
     });
   }
   static void TearDownTestSuite() {
@@ -82,12 +83,42 @@ TEST_F(RelayServerTest, OutcomesOfTheEdgeCases) {
       {"redirect within http", "GET", server->url("/to-ok"), success("fine\n")},
       {"redirect to a file", "GET", server->url("/to-file"), http_failure_record()},
       {"refused", "GET", "http://127.0.0.1:" + std::to_string(closed_port) + "/", http_failure_record()},
-      {"host that does not resolve", "GET", "http://no-such-host.invalid/", http_failure_record()},
+      {"host that does not resolve", "GET", "https://no-such-host.invalid/", http_failure_record()},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(relay_http(transport, {c.url, c.method, {}, std::nullopt}), c.record);
   }
+}
+
+// A server the address, as a page's URL parser reads it, does not name; each case must reach no one.
+TEST_F(RelayServerTest, AnAddressTheRuleRefusesReachesNoServer) {
+  std::string a = std::to_string(server->port()), b = std::to_string(other->port());
+  struct Case {
+    const char* name;
+    std::string url;
+  } cases[] = {
+      // libcurl takes "127.0.0.1:<a>\" for user info and connects to <b>, with the key in the clear.
+      {"a backslash before user info", "http://127.0.0.1:" + a + "\\@127.0.0.1:" + b + "/v1/chat/completions"},
+      {"user info", "http://u@127.0.0.1:" + b + "/landing"},
+      {"a space", "http://127.0.0.1:" + b + "/land ing"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    server->clear_log();
+    other->clear_log();
+    Json record = relay_http(transport, {c.url, "POST", {{"Authorization", "Bearer secret-key"}}, "{}"});
+    EXPECT_EQ(record, refused_address_record());
+    EXPECT_EQ(other->log().size(), 0u) << "nothing arrived where libcurl would have connected";
+    EXPECT_EQ(server->log().size(), 0u);
+  }
+
+  other->clear_log();
+  EXPECT_EQ(relay("GET", "/to-user-info"), refused_address_record()) << "a redirect is held to the rule too";
+  EXPECT_EQ(other->log().size(), 0u);
+
+  Json local = relay_http(transport, {"http://localhost:" + b + "/landing", "GET", {}, std::nullopt});
+  EXPECT_EQ(local, success("landed\n")) << "a name for this machine that resolves here may use plain http";
 }
 
 TEST_F(RelayServerTest, BodiesAndHeadersReachTheServerAsSent) {

@@ -30,6 +30,9 @@ std::string read_file(const fs::path& p) {
 
 int run(const std::string& command) { return std::system(command.c_str()); }
 
+const std::string kUnsignedText = "更新包没有有效的发布者签名，塔芙没有安装它，请到 tafu.harbornine.com 下载新版～";
+const std::string kDownloadText = "下载更新包失败，请检查网络后重试，或到 tafu.harbornine.com 手动下载～";
+
 class SelfUpdateServerTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -108,7 +111,7 @@ TEST_F(SelfUpdateServerTest, SignedInstallerStartsSilentlyAndTheHostQuits) {
   std::string ran = marker_after_a_while();
   fs::path started = ran.substr(0, ran.find('\n'));
   EXPECT_EQ(ran.substr(ran.find('\n') + 1), "/S\n");
-  EXPECT_EQ(started.filename(), "tafu-update-setup.exe");
+  EXPECT_EQ(started.filename(), "tafu-update-setup.run");
   EXPECT_EQ(started.parent_path().parent_path(), dir / "downloads") << "a private folder of its own";
   EXPECT_EQ(fs::status(started.parent_path()).permissions(), fs::perms::owner_all);
 }
@@ -117,24 +120,30 @@ TEST_F(SelfUpdateServerTest, AnythingUnverifiedIsNeverStarted) {
   struct Case {
     const char* name;
     Json routes;
+    std::string error;  // the host's own reason, as the page shows it
     size_t max_installer = 512 * 1024 * 1024;
   } cases[] = {
       {"wrong key",
        {{"GET /setup.exe", {{"file", (dir / "setup.exe").string()}}},
-        {"GET /setup.exe.minisig", {{"file", (dir / "other.minisig").string()}}}}},
+        {"GET /setup.exe.minisig", {{"file", (dir / "other.minisig").string()}}}},
+       kUnsignedText},
       {"tampered file",
        {{"GET /setup.exe", {{"file", (dir / "tampered.exe").string()}}},
-        {"GET /setup.exe.minisig", {{"file", (dir / "good.minisig").string()}}}}},
-      {"missing signature", {{"GET /setup.exe", {{"file", (dir / "setup.exe").string()}}}}},
+        {"GET /setup.exe.minisig", {{"file", (dir / "good.minisig").string()}}}},
+       kUnsignedText},
+      {"missing signature", {{"GET /setup.exe", {{"file", (dir / "setup.exe").string()}}}}, kUnsignedText},
       {"HTTP error",
        {{"GET /setup.exe", {{"status", 500}, {"body", "broken"}}},
-        {"GET /setup.exe.minisig", {{"file", (dir / "good.minisig").string()}}}}},
+        {"GET /setup.exe.minisig", {{"file", (dir / "good.minisig").string()}}}},
+       kDownloadText},
       {"an older signed release",
        {{"GET /setup.exe", {{"file", (dir / "setup.exe").string()}}},
-        {"GET /setup.exe.minisig", {{"file", (dir / "old.minisig").string()}}}}},
+        {"GET /setup.exe.minisig", {{"file", (dir / "old.minisig").string()}}}},
+       "更新包签名写的版本不比现在的 v1.3.0 新，塔芙没有装回旧版，请到 tafu.harbornine.com 看看～"},
       {"larger than the limit",
        {{"GET /setup.exe", {{"filler", 4096}}},
         {"GET /setup.exe.minisig", {{"file", (dir / "good.minisig").string()}}}},
+       kDownloadText,
        1000},
   };
   for (const Case& c : cases) {
@@ -143,7 +152,7 @@ TEST_F(SelfUpdateServerTest, AnythingUnverifiedIsNeverStarted) {
     server.clear_log();
     Outcome outcome = update(server.url("/setup.exe"), c.max_installer);
     EXPECT_FALSE(outcome.resolved);
-    EXPECT_EQ(outcome.error, self_update_failure_text());
+    EXPECT_EQ(outcome.error, c.error);
     EXPECT_FALSE(platform.quit_status.has_value()) << "the program keeps running";
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
     EXPECT_FALSE(fs::exists(marker)) << "nothing was started";

@@ -70,13 +70,13 @@ TEST_F(SelfUpdateTest, StartsExactlyTheVerifiedFileWithSilentSwitch) {
     return FakeTransport::answer(404, "");
   });
   RecordingRunner runner;
-  VoidResult outcome =
+  UpdateOutcome outcome =
       perform_update(transport, runner, {key.public_key_line(), root.string()}, "https://dl.example.com/setup.exe");
   ASSERT_TRUE(outcome.ok()) << outcome.error();
   ASSERT_EQ(runner.started.size(), 1u);
   EXPECT_EQ(runner.started[0][1], "/S");
   EXPECT_EQ(runner.started[0].size(), 2u);
-  EXPECT_EQ(fs::path(runner.started[0][0]).filename(), "tafu-update-setup.exe");
+  EXPECT_EQ(fs::path(runner.started[0][0]).filename(), "tafu-update-setup.run");
   EXPECT_EQ(fs::path(runner.started[0][0]).parent_path().parent_path(), root);
   EXPECT_EQ(runner.started_content, installer);
   EXPECT_EQ(runner.dir_mode, 0700u) << "the download folder is private";
@@ -94,39 +94,40 @@ TEST_F(SelfUpdateTest, FailuresStartNothingAndLeaveNothing) {
     const char* name;
     std::string url;
     std::string public_key;
+    UpdateRefusal refusal;  // the reason the page is given
     FakeTransport::Handler server;
     bool runner_refuses = false;
   } cases[] = {
-      {"wrong key", "https://dl/setup.exe", key.public_key_line(),
+      {"wrong key", "https://dl/setup.exe", key.public_key_line(), UpdateRefusal::kUnsigned,
        [&](const HttpExchange& e) {
          return FakeTransport::answer(200, e.url.ends_with(".minisig") ? other.sign(installer) : installer);
        }},
-      {"tampered file", "https://dl/setup.exe", key.public_key_line(),
+      {"tampered file", "https://dl/setup.exe", key.public_key_line(), UpdateRefusal::kUnsigned,
        [&](const HttpExchange& e) {
          return FakeTransport::answer(200,
                                       e.url.ends_with(".minisig") ? key.sign(installer) : installer + "rm -rf ~\n");
        }},
-      {"missing signature", "https://dl/setup.exe", key.public_key_line(),
+      {"missing signature", "https://dl/setup.exe", key.public_key_line(), UpdateRefusal::kUnsigned,
        [&](const HttpExchange& e) {
          return e.url.ends_with(".minisig") ? FakeTransport::answer(404, "not found")
                                             : FakeTransport::answer(200, installer);
        }},
-      {"HTTP error on the installer", "https://dl/setup.exe", key.public_key_line(),
+      {"HTTP error on the installer", "https://dl/setup.exe", key.public_key_line(), UpdateRefusal::kDownload,
        [&](const HttpExchange& e) {
          return e.url.ends_with(".minisig") ? FakeTransport::answer(200, key.sign(installer))
                                             : FakeTransport::answer(500, installer);
        }},
-      {"no network", "https://dl/setup.exe", key.public_key_line(),
+      {"no network", "https://dl/setup.exe", key.public_key_line(), UpdateRefusal::kDownload,
        [&](const HttpExchange&) { return FakeTransport::unreachable(); }},
-      {"no key built in", "https://dl/setup.exe", "",
+      {"no key built in", "https://dl/setup.exe", "", UpdateRefusal::kNoKey,
        [&](const HttpExchange& e) {
          return FakeTransport::answer(200, e.url.ends_with(".minisig") ? key.sign(installer) : installer);
        }},
-      {"not http", "file:///bin/sh", key.public_key_line(),
+      {"not http", "file:///bin/sh", key.public_key_line(), UpdateRefusal::kNotHttps,
        [&](const HttpExchange& e) {
          return FakeTransport::answer(200, e.url.ends_with(".minisig") ? key.sign(installer) : installer);
        }},
-      {"installer cannot start", "https://dl/setup.exe", key.public_key_line(),
+      {"installer cannot start", "https://dl/setup.exe", key.public_key_line(), UpdateRefusal::kStart,
        [&](const HttpExchange& e) {
          return FakeTransport::answer(200, e.url.ends_with(".minisig") ? key.sign(installer) : installer);
        },
@@ -137,8 +138,8 @@ TEST_F(SelfUpdateTest, FailuresStartNothingAndLeaveNothing) {
     FakeTransport transport(c.server);
     RecordingRunner runner;
     runner.refuse = c.runner_refuses;
-    VoidResult outcome = perform_update(transport, runner, {c.public_key, root.string()}, c.url);
-    EXPECT_FALSE(outcome.ok());
+    UpdateOutcome outcome = perform_update(transport, runner, {c.public_key, root.string()}, c.url);
+    EXPECT_EQ(outcome.refusal, c.refusal) << outcome.error();
     if (!c.runner_refuses) {
       EXPECT_TRUE(runner.started.empty()) << "an unverified file is never started";
     }
@@ -155,16 +156,22 @@ TEST_F(SelfUpdateTest, TheSignatureIsJudgedBeforeTheInstallerIsFetched) {
     std::string url;
     std::string signature;
     bool installer_fetched;
-    bool ok;
+    std::optional<UpdateRefusal> refusal;  // none: started
   } cases[] = {
-      {"newer", "https://dl/setup.exe", key.sign(installer, true, "version: 1.3.1\tfile:setup.exe"), true, true},
-      {"another key", "https://dl/setup.exe", other.sign(installer), false, false},
-      {"same version", "https://dl/setup.exe", key.sign(installer, true, "version: 1.3.0"), false, false},
-      {"older version", "https://dl/setup.exe", key.sign(installer, true, "version: 1.2.0"), false, false},
-      {"no version", "https://dl/setup.exe", key.sign(installer, true, "timestamp:1 file:setup"), false, false},
-      {"legacy form, held in memory", "https://dl/setup.exe", key.sign(installer, false), false, false},
-      {"plain http", "http://dl/setup.exe", key.sign(installer), false, false},
-      {"loopback http without the allowance", "http://127.0.0.1:9/setup.exe", key.sign(installer), false, false},
+      {"newer", "https://dl/setup.exe", key.sign(installer, true, "version: 1.3.1\tfile:setup.exe"), true,
+       std::nullopt},
+      {"another key", "https://dl/setup.exe", other.sign(installer), false, UpdateRefusal::kUnsigned},
+      {"same version", "https://dl/setup.exe", key.sign(installer, true, "version: 1.3.0"), false,
+       UpdateRefusal::kNotNewer},
+      {"older version", "https://dl/setup.exe", key.sign(installer, true, "version: 1.2.0"), false,
+       UpdateRefusal::kNotNewer},
+      {"no version", "https://dl/setup.exe", key.sign(installer, true, "timestamp:1 file:setup"), false,
+       UpdateRefusal::kNotNewer},
+      {"legacy form, held in memory", "https://dl/setup.exe", key.sign(installer, false), false,
+       UpdateRefusal::kUnsigned},
+      {"plain http", "http://dl/setup.exe", key.sign(installer), false, UpdateRefusal::kNotHttps},
+      {"loopback http without the allowance", "http://127.0.0.1:9/setup.exe", key.sign(installer), false,
+       UpdateRefusal::kNotHttps},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -172,8 +179,8 @@ TEST_F(SelfUpdateTest, TheSignatureIsJudgedBeforeTheInstallerIsFetched) {
       return FakeTransport::answer(200, e.url.ends_with(".minisig") ? c.signature : installer);
     });
     RecordingRunner runner;
-    VoidResult outcome = perform_update(transport, runner, settings, c.url);
-    EXPECT_EQ(outcome.ok(), c.ok) << (outcome.ok() ? "" : outcome.error());
+    UpdateOutcome outcome = perform_update(transport, runner, settings, c.url);
+    EXPECT_EQ(outcome.refusal, c.refusal) << outcome.error();
     bool fetched = false;
     for (const auto& e : transport.seen()) {
       fetched = fetched || !e.url.ends_with(".minisig");
@@ -181,7 +188,7 @@ TEST_F(SelfUpdateTest, TheSignatureIsJudgedBeforeTheInstallerIsFetched) {
       EXPECT_EQ(e.max_body, e.url.ends_with(".minisig") ? 64u * 1024 : 512u * 1024 * 1024) << e.url;
     }
     EXPECT_EQ(fetched, c.installer_fetched);
-    EXPECT_EQ(runner.started.size(), c.ok ? 1u : 0u);
+    EXPECT_EQ(runner.started.size(), c.refusal ? 0u : 1u);
   }
 }
 
@@ -213,6 +220,68 @@ TEST(PackageManaged, OnlyThePerUserProgramUpdatesItself) {
   EXPECT_EQ(user_program_path(nullptr), "");
   EXPECT_EQ(user_program_path("relative"), "");
   fs::remove_all(home);
+}
+
+TEST(UpdateBlocker, WhatKeepsAProgramFromUpdatingItselfIsKnownBeforeAnyDownload) {
+  fs::path home = fs::path(::testing::TempDir()) / ("update-blocker-" + std::to_string(::getpid()));
+  fs::remove_all(home);
+  std::string user = user_program_path(home.c_str());
+  fs::create_directories(fs::path(user).parent_path());
+  std::ofstream(user) << "program";
+  fs::create_directories(home / "usr/bin");
+  std::string packaged = (home / "usr/bin/tafu-pet").string();
+  std::ofstream(packaged) << "program";
+  std::string build_tree = (home / "build/src/tafu-pet").string();
+  fs::create_directories(fs::path(build_tree).parent_path());
+  std::ofstream(build_tree) << "program";
+  std::string local = (home / "usr/local/bin/tafu-pet").string();
+  fs::create_directories(fs::path(local).parent_path());
+  std::ofstream(local) << "program";
+  struct Case {
+    const char* name;
+    std::string running, key;
+    std::optional<UpdateRefusal> blocker;
+  } cases[] = {
+      {"the per-user install with a key", user, "key", std::nullopt},
+      {"the per-user install built without a key", user, "", UpdateRefusal::kNoKey},
+      {"the Debian package's program", packaged, "key", UpdateRefusal::kPackageManaged},
+      {"the Debian package's, built without a key: still the system's", packaged, "", UpdateRefusal::kPackageManaged},
+      {"a build tree", build_tree, "key", UpdateRefusal::kNotUserInstall},
+      {"installed by hand into /usr/local", local, "key", UpdateRefusal::kNotUserInstall},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    UpdateSettings settings{c.key, home.string()};
+    settings.running_program = c.running;
+    settings.user_program = user;
+    settings.system_prefix = (home / "usr").string() + "/";
+    EXPECT_EQ(update_blocker(settings), c.blocker);
+  }
+  fs::remove_all(home);
+}
+
+TEST(UpdateRefusalText, EachReasonSaysWhatHappenedAndWhereToGo) {
+  struct Case {
+    UpdateRefusal refusal;
+    const char* says;
+    bool names_site, retry;
+  } cases[] = {
+      {UpdateRefusal::kPackageManaged, "系统软件包管理", false, false},
+      {UpdateRefusal::kNotUserInstall, "不是按用户安装", true, false},
+      {UpdateRefusal::kNoKey, "没有内置更新公钥", true, false},
+      {UpdateRefusal::kNotHttps, "不是 https", true, false},
+      {UpdateRefusal::kUnsigned, "没有有效的发布者签名", true, false},
+      {UpdateRefusal::kNotNewer, "不比现在的 v1.3.0 新", true, false},
+      {UpdateRefusal::kDownload, "下载更新包失败", true, true},
+      {UpdateRefusal::kStart, "启动不了", true, true},
+  };
+  for (const auto& c : cases) {
+    std::string text = update_refusal_text(c.refusal, "1.3.0", "site.example");
+    SCOPED_TRACE(text);
+    EXPECT_NE(text.find(c.says), std::string::npos);
+    EXPECT_EQ(text.find("site.example") != std::string::npos, c.names_site);
+    EXPECT_EQ(retry_may_help(c.refusal), c.retry);
+  }
 }
 
 }  // namespace

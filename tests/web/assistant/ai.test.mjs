@@ -1,6 +1,6 @@
 import { test, beforeEach, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { callTafuAI, callTafuAIEndpoint, zhipuKey, isAllowedCustomUrl } from '../../../web/assistant/ai.js';
+import { callTafuAI, callTafuAIEndpoint, zhipuKey } from '../../../web/assistant/ai.js';
 import { fakeApp } from './fakes.mjs';
 
 const ZHIPU = 'https://zhipu.test/api/paas/v4/chat/completions';
@@ -140,6 +140,46 @@ test('provider, key and fallback: where each request goes, with which key, and w
       meta: { text: null, status: 0, error: 'bad_url', fellBack: false },
     },
     {
+      name: 'custom whose address libcurl would read as user info: bad_url, no request',
+      state: {
+        aiProvider: 'custom',
+        aiBaseUrl: 'http://127.0.0.1\\@evil.example/v1/chat/completions',
+        aiModel: 'm',
+        aiApiKey: 'c-key',
+        aiKeyProvider: 'custom',
+      },
+      sent: [],
+      meta: { text: null, status: 0, error: 'bad_url', fellBack: false },
+    },
+    {
+      name: 'custom with a key saved for another address: sent without it',
+      state: {
+        aiProvider: 'custom',
+        aiBaseUrl: 'https://other.test/v1/chat/completions',
+        aiModel: 'm',
+        aiApiKey: 'c-key',
+        aiKeyProvider: 'custom',
+        aiKeyAddress: 'https://my.test/v1/chat/completions',
+      },
+      answers: { 'https://other.test/v1/chat/completions': reply('other') },
+      sent: [['https://other.test/v1/chat/completions', '(none)']],
+      meta: { text: 'other', status: 200, error: '', fellBack: false },
+    },
+    {
+      name: 'custom with a key saved for this address as typed: the normalised address, with the key',
+      state: {
+        aiProvider: 'custom',
+        aiBaseUrl: 'HTTPS://My.test/v1/chat/completions',
+        aiModel: 'm',
+        aiApiKey: 'c-key',
+        aiKeyProvider: 'custom',
+        aiKeyAddress: 'https://my.test/v1/chat/completions',
+      },
+      answers: { 'https://my.test/v1/chat/completions': reply('mine') },
+      sent: [['https://my.test/v1/chat/completions', 'Bearer c-key']],
+      meta: { text: 'mine', status: 200, error: '', fellBack: false },
+    },
+    {
       name: 'custom on loopback without any key: sent bare; its failure is not taken to the free line',
       state: {
         aiProvider: 'custom',
@@ -244,20 +284,4 @@ test('the Zhipu key: the user key saved for zhipu or free, else the built-in one
     globalThis.__TAFU_TEST_SETTINGS__.BUILTIN_ZHIPU_KEY = builtin;
     assert.equal(zhipuKey(fakeApp({ now: 0, state })), expected, name);
   }
-});
-
-test('custom addresses: https anywhere, plain http only to this machine', () => {
-  const cases = [
-    ['https://api.example.com/v1/chat/completions', true],
-    ['http://127.0.0.1:11434/v1/chat/completions', true],
-    ['http://127.8.9.10/v1', true],
-    ['http://localhost:1234/v1', true],
-    ['http://[::1]:8080/v1', true],
-    ['http://api.example.com/v1', false],
-    ['http://127.0.0.1.example.com/v1', false],
-    ['http://localhost.example.com/v1', false],
-    ['ftp://127.0.0.1/v1', false],
-    ['not a url', false],
-  ];
-  for (const [url, allowed] of cases) assert.equal(isAllowedCustomUrl(url), allowed, url);
 });

@@ -3,7 +3,13 @@ process.env.TZ = 'Asia/Shanghai';
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { fakeApp, fakeElements } from './fakes.mjs';
-import { syncFeishuCaldav, checkMeetingAlerts, calendarOf, upcoming } from '../../../web/assistant/calendar.js';
+import {
+  syncFeishuCaldav,
+  checkMeetingAlerts,
+  calendarOf,
+  renderAgenda,
+  upcoming,
+} from '../../../web/assistant/calendar.js';
 
 const NOW = new Date(2026, 11, 14, 9, 0).getTime();
 const ics = (start, title) =>
@@ -102,4 +108,25 @@ test('a meeting 4 min 40 s away is announced once with 5 minutes left, not again
   );
   assert.equal(app.pet.jumps, 1);
   assert.equal(calendarOf(app).alerted.size, 1);
+});
+
+test('an agenda title cannot reorder what the user reads: bidirectional controls are dropped', () => {
+  const app = fakeApp({ now: NOW });
+  const items = [];
+  const list = { replaceChildren: () => (items.length = 0), append: (...nodes) => items.push(...nodes) };
+  const titles = [];
+  const createElement = () => {
+    const n = { append() {}, textContent: '' };
+    titles.push(n);
+    return n;
+  };
+  app.doc = { ...app.doc, getElementById: (id) => (id === 'feishu-agenda' ? list : null), createElement };
+  calendarOf(app).events = [
+    { title: '评审\u202Egnp.exe\u2066', start: new Date(NOW + 3600000), end: new Date(NOW + 7200000), allDay: false },
+  ];
+  renderAgenda(app);
+  assert.ok(
+    titles.some((n) => n.textContent === '评审gnp.exe'),
+    `the title without its controls: ${JSON.stringify(titles.map((n) => n.textContent))}`,
+  );
 });

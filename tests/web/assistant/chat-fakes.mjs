@@ -1,8 +1,8 @@
 // The chat's test context: fakeApp with the real work tools behind `app.features`, a tiny document
 // for the chat panel's elements, and a record of what the shell was asked to do.
 import { fakeApp } from './fakes.mjs';
-import { addTodo } from '../../../web/assistant/todos.js';
-import { addCustomReminder } from '../../../web/assistant/reminders.js';
+import { addTodo, deleteTodo } from '../../../web/assistant/todos.js';
+import { addCustomReminder, deleteReminder } from '../../../web/assistant/reminders.js';
 import { applyPomoMinutes, togglePomo, pomoRunning, pomoOf } from '../../../web/assistant/pomo.js';
 
 // Just enough of an element: class list, children, text set as text, listeners, removal.
@@ -48,6 +48,13 @@ class FakeElement {
     child.parent = this;
     this.children.push(child);
     return child;
+  }
+  replaceWith(other) {
+    if (!this.parent) return;
+    const at = this.parent.children.indexOf(this);
+    other.parent = this.parent;
+    this.parent.children[at] = other;
+    this.parent = null;
   }
   remove() {
     if (!this.parent) return;
@@ -102,6 +109,9 @@ export function chatApp({ state = {}, open = true, now = new Date(2026, 11, 14, 
   Object.assign(app.features, {
     addTodo: (text) => addTodo(app, text),
     addCustomReminder: (spec) => addCustomReminder(app, spec),
+    deleteTodo: (id) => deleteTodo(app, id),
+    deleteReminder: (id) => deleteReminder(app, id),
+    focusRunning: () => pomoRunning(app),
     applyPomoMinutes: (m) => applyPomoMinutes(app, m),
     startFocus: () => {
       if (!pomoRunning(app)) togglePomo(app);

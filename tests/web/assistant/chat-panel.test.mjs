@@ -59,29 +59,41 @@ test('one message: persona prompt then the history, the reply set in the placeho
   assert.equal(ai.requests.length, 1, 'an empty message sends nothing');
 });
 
-test('tags: run in order, one of each type, each that did something noted under the reply; all stripped', async () => {
+test('tags: run in order, each that did something noted under the reply (undo for what it added); all stripped', async () => {
   const cases = [
-    // [reply, shown text, notes, work effects, pet mode, shell calls, why]
+    // [user words, reply, shown text, notes, work effects, pet mode, shell calls, why]
     [
+      '帮个忙',
       '好的～[CMD:add_todo:买牛奶][CMD:pose:dance]',
       '好的～',
-      ['已加入待办「买牛奶」', '已切换姿势：六脚扭扭舞'],
+      ['已加入待办「买牛奶」撤销', '已切换姿势：六脚扭扭舞'],
       ['todo:买牛奶'],
       'dance',
       [],
       'a to-do and a pose',
     ],
-    ['[CMD:open:settings]', '搞定啦！', ['已打开设置'], [], 'walk', [['togglePanel', 'panel-settings']], 'only a tag'],
     [
-      '记上[CMD:add_todo:甲][CMD:add_todo:乙]啦',
-      '记上啦',
-      ['已加入待办「甲」'],
-      ['todo:甲'],
-      'walk',
+      '帮个忙',
+      '[CMD:open:settings]',
+      '搞定啦！',
+      ['已打开设置'],
       [],
-      'a second tag of one type does not run',
+      'walk',
+      [['togglePanel', 'panel-settings']],
+      'only a tag',
     ],
     [
+      '帮个忙',
+      '记上[CMD:add_todo:甲][CMD:add_todo:乙]啦',
+      '记上啦',
+      ['已加入待办「甲」撤销', '已加入待办「乙」撤销'],
+      ['todo:乙', 'todo:甲'],
+      'walk',
+      [],
+      'every tag of one type runs',
+    ],
+    [
+      '提醒我',
       '嗯[CMD:pose:fly][CMD:nope:1][CMD:BAD:x][CMD:remind_daily:25:99|开会]',
       '嗯',
       [],
@@ -91,19 +103,20 @@ test('tags: run in order, one of each type, each that did something noted under 
       'unknown or wrong tags do nothing and leave no note',
     ],
     [
+      '每天早上提醒我晨练',
       '每天提醒你[CMD:remind_daily:7:05|晨练]～[CMD:open:jumpro',
       '每天提醒你～',
-      ['已设每天 07:05 提醒「晨练」'],
+      ['已设每天 07:05 提醒「晨练」撤销'],
       ['daily:07:05:晨练'],
       'walk',
       [],
       'an unclosed tag is stripped too',
     ],
   ];
-  for (const [text, shown, notes, work, mode, calls, why] of cases) {
+  for (const [said, text, shown, notes, work, mode, calls, why] of cases) {
     const { app, els, calls: made } = chatApp();
     const ai = scriptedAI();
-    const pending = send(app, ai, '帮个忙');
+    const pending = send(app, ai, said);
     ai.requests[0].resolve(reply(text));
     await pending;
     const bubble = els.get('chat-messages').children[1];
@@ -135,7 +148,7 @@ test("failures: the line by cause, the placeholder goes, and only this request's
     [{ text: null, status: 429, error: 'http' }, busy, '429'],
     [{ text: null, status: 402, error: 'http' }, busy, '402'],
     [{ text: null, status: 0, error: 'network' }, network, 'network'],
-    [{ text: null, status: 0, error: 'no_key' }, new RegExp(NO_KEY_LINE.slice(0, 12)), 'no usable key'],
+    [{ text: null, status: 0, error: 'bad_url' }, /地址.*https:\/\/.*本机地址可用 http/, 'the address rule refused'],
     [null, network, 'no result at all'],
   ]) {
     const { app, els } = chatApp();
@@ -159,6 +172,33 @@ test("failures: the line by cause, the placeholder goes, and only this request's
     assert.equal(app.pet.chatState, 'listening');
     assert.equal(app.doc.getElementById('panel-chat').classList.contains('busy'), false, `${why}: not busy`);
   }
+});
+
+test('without any key the panel answers too, with the hint and a button to the settings card', async () => {
+  const { app, els, calls } = chatApp();
+  const details = { open: false, scrolled: null, scrollIntoView: (o) => (details.scrolled = o) };
+  const advanced = { open: false };
+  const getElementById = app.doc.getElementById;
+  app.doc.getElementById = (id) => ({ 'profile-details': details, 'ai-advanced': advanced })[id] || getElementById(id);
+  const ai = scriptedAI();
+  const pending = send(app, ai, '在吗');
+  ai.requests[0].resolve({ text: null, status: 0, error: 'no_key' });
+  await pending;
+  assert.equal(app.said.at(-1).text, NO_KEY_LINE, 'the pet says the hint');
+  const [, answer] = els.get('chat-messages').children;
+  assert.ok(answer, 'the message is answered in the panel, not left hanging');
+  assert.equal(answer.className, 'chat-msg tafu');
+  assert.equal(answer.ownText, NO_KEY_LINE);
+  const button = answer.children[0].children[0];
+  assert.equal(button.textContent, '打开灵感设置');
+  assert.deepEqual(chatHistory(app), [], 'the unanswered turn left the history');
+  button.listeners.click[0]();
+  assert.deepEqual(calls.at(-1), ['openPanel', 'panel-settings']);
+  assert.deepEqual(
+    [details.open, advanced.open, !!details.scrolled],
+    [true, true, true],
+    'the card is opened and shown',
+  );
 });
 
 test('a newer message takes over: the old placeholder goes at once, the old answer never shows', async () => {

@@ -233,8 +233,9 @@ test('answering the lunch question: remembered as tag -> text, sent with the que
 
   request.resolve({ text: '<b>火锅</b>好耶！[CMD:add_todo:订火锅]', status: 200 });
   await new Promise((r) => setImmediate(r));
-  assert.equal(s.bubble(), '<b>火锅</b>好耶！', 'tags stripped, markup kept as text');
-  assert.deepEqual(s.app.said.at(-1), { text: '<b>火锅</b>好耶！', ms: 5600, force: true });
+  const line = '<b>火锅</b>好耶！\n（已加入待办「订火锅」）';
+  assert.equal(s.bubble(), line, 'tags stripped, markup kept as text, what the tag did said after the answer');
+  assert.deepEqual(s.app.said.at(-1), { text: line, ms: 5600, force: true });
   assert.deepEqual(
     s.app.state.todos.map((t) => t.text),
     ['订火锅'],
@@ -242,7 +243,7 @@ test('answering the lunch question: remembered as tag -> text, sent with the que
   assert.deepEqual(bubbles(s.els), [
     ['chat-msg tafu', LUNCH],
     ['chat-msg user', '火锅'],
-    ['chat-msg tafu', '<b>火锅</b>好耶！'],
+    ['chat-msg tafu', '<b>火锅</b>好耶！已加入待办「订火锅」撤销'],
   ]);
   assert.equal(chatHistory(s.app).length, 3);
   assert.equal(s.app.pet.chatState, 'none');

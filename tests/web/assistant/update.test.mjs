@@ -186,9 +186,12 @@ test('with the chat panel open the automatic card waits; the menu entry opens it
   assert.deepEqual(t.app.pet.jiggles, [], 'a manual prompt does not jiggle');
 });
 
-function fakeBridge(platform, answer) {
+function fakeBridge(platform, answer, support) {
   const calls = [];
-  return { platform, calls, performSelfUpdate: (url) => (calls.push(url), answer()) };
+  const bridge = { platform, calls, performSelfUpdate: (url) => (calls.push(url), answer()) };
+  // `support`: what the host says about updating itself, before and after each update call.
+  if (support) bridge.selfUpdateSupport = async () => (typeof support === 'function' ? support(calls) : support);
+  return bridge;
 }
 
 test('update now hands the installer of this platform to the host, or opens the site without one', async () => {
@@ -221,7 +224,7 @@ test('update now hands the installer of this platform to the host, or opens the 
   }
 });
 
-test("a failed update shows the host's message and offers a retry", async () => {
+test("a failed update from a host that cannot say more shows the host's message and offers a retry", async () => {
   const packaged = '这个版本由系统软件包管理，请通过系统更新升级塔芙～';
   const cases = [
     {
@@ -258,5 +261,121 @@ test("a failed update shows the host's message and offers a retry", async () => 
     assert.ok(!t.el('btn-update-now').disabled && !t.el('btn-update-later').disabled, `${c.name}: unlocked`);
     t.el('btn-update-now').click();
     assert.equal(bridge.calls.length, 2, `${c.name}: the retry goes out`);
+  }
+});
+
+test('where the host cannot update itself, the card says how to update and offers no button it would refuse', async () => {
+  const packaged = '这个版本由系统软件包管理，请通过系统更新升级塔芙～';
+  const noKey = '这个版本没有内置更新公钥，核验不了更新包，请到 site.test 下载新版～';
+  const cases = [
+    {
+      name: 'the system package',
+      support: { able: false, how: 'system', reason: packaged, retryHelps: true },
+      text: '塔芙 v1.4.0 发布啦！' + packaged,
+      now: null,
+      later: '知道了',
+    },
+    {
+      name: 'built without a key',
+      support: { able: false, how: 'download', reason: noKey, retryHelps: true },
+      text: '塔芙 v1.4.0 发布啦！' + noKey,
+      now: '去官网下载',
+      later: '稍后再说',
+    },
+    {
+      name: 'a host that can',
+      support: { able: true, how: '', reason: '', retryHelps: true },
+      text: '塔芙升级到 v1.4.0 啦，需要现在更新吗？',
+      now: '立即更新',
+      later: '稍后再说',
+    },
+  ];
+  for (const c of cases) {
+    const bridge = fakeBridge('linux', () => new Promise(() => {}), c.support);
+    const t = setup({
+      answers: { [SITE]: manifest('1.4.0', { linux: { installerUrl: 'https://dl.test/t.run' } }) },
+      bridge,
+    });
+    await t.advance(10000);
+    assert.ok(t.shown('update-hud'), `${c.name}: the card is offered`);
+    assert.equal(t.el('update-hud-text').textContent, c.text, c.name);
+    assert.equal(t.app.said.at(-1).text, c.text, `${c.name}: spoken`);
+    assert.equal(t.shown('btn-update-now'), c.now !== null, `${c.name}: the update button`);
+    if (c.now) assert.equal(t.el('btn-update-now').textContent, c.now, c.name);
+    assert.equal(t.el('btn-update-later').textContent, c.later, c.name);
+    if (c.now === '去官网下载') {
+      t.el('btn-update-now').click();
+      assert.deepEqual(t.opened, [['https://site.test', '_blank']], `${c.name}: the download page`);
+      assert.deepEqual(bridge.calls, [], `${c.name}: nothing is asked of the host`);
+    }
+    if (c.now === null) {
+      t.app.features.triggerSelfUpdateNow();
+      assert.deepEqual(bridge.calls, [], `${c.name}: nothing is asked of the host`);
+      const said = t.app.said.length;
+      t.el('btn-update-later').click();
+      assert.ok(!t.shown('update-hud'), `${c.name}: 知道了 closes the card`);
+      assert.equal(t.app.said.length, said, `${c.name}: without promising to ask again`);
+    }
+    // The menu entry opens the same card.
+    t.app.features.openUpdatePrompt(true);
+    assert.equal(t.shown('btn-update-now'), c.now !== null, `${c.name}: the manual card alike`);
+  }
+});
+
+test("each refusal shows the host's own reason; a retry is offered only where it may help", async () => {
+  const cases = [
+    {
+      name: 'too old',
+      reason: '更新包签名写的版本不比现在的 v1.3.0 新，塔芙没有装回旧版，请到 site.test 看看～',
+      after: { able: true, how: '', reason: '', retryHelps: false },
+      now: '去官网下载',
+    },
+    {
+      name: 'unsigned',
+      reason: '更新包没有有效的发布者签名，塔芙没有安装它，请到 site.test 下载新版～',
+      after: { able: true, how: '', reason: '', retryHelps: false },
+      now: '去官网下载',
+    },
+    {
+      name: 'no network',
+      reason: '下载更新包失败，请检查网络后重试，或到 site.test 手动下载～',
+      after: { able: true, how: '', reason: '', retryHelps: true },
+      now: '重试更新',
+    },
+    {
+      name: 'the system took over meanwhile',
+      reason: '这个版本由系统软件包管理，请通过系统更新升级塔芙～',
+      after: {
+        able: false,
+        how: 'system',
+        reason: '这个版本由系统软件包管理，请通过系统更新升级塔芙～',
+        retryHelps: false,
+      },
+      now: null,
+    },
+  ];
+  for (const c of cases) {
+    const before = { able: true, how: '', reason: '', retryHelps: true };
+    const bridge = fakeBridge(
+      'linux',
+      () => Promise.reject(c.reason),
+      (calls) => (calls.length ? c.after : before),
+    );
+    const t = setup({
+      answers: { [SITE]: manifest('1.4.0', { linux: { installerUrl: 'https://dl.test/t.run' } }) },
+      bridge,
+    });
+    await t.advance(10000);
+    t.el('btn-update-now').click();
+    await t.advance(0);
+    assert.equal(t.el('update-hud-notes').textContent, c.reason, c.name);
+    assert.equal(t.app.said.at(-1).text, c.reason, `${c.name}: spoken`);
+    assert.equal(t.shown('btn-update-now'), c.now !== null, `${c.name}: the button`);
+    if (c.now === null) continue;
+    assert.equal(t.el('btn-update-now').textContent, c.now, c.name);
+    assert.ok(!t.el('btn-update-now').disabled && !t.el('btn-update-later').disabled, `${c.name}: unlocked`);
+    t.el('btn-update-now').click();
+    assert.equal(bridge.calls.length, c.now === '重试更新' ? 2 : 1, `${c.name}: only a retry that may help goes out`);
+    if (c.now === '去官网下载') assert.deepEqual(t.opened, [['https://site.test', '_blank']], c.name);
   }
 });

@@ -124,7 +124,7 @@ test('one spoken turn: pill, WAV to the speech service, the chat path, a spoken 
   assert.ok(bubbles(v.els)[1][1].startsWith('<b>抱抱你</b>'), 'the reply stays text');
   assert.equal(app.pet.chatState, 'none');
   const said = app.said.at(-1);
-  assert.deepEqual(said, { text: '<b>抱抱你</b>', ms: 4800, force: true, kind: 'voice' });
+  assert.deepEqual(said, { text: '<b>抱抱你</b>\n（已加入待办「泡个澡」）', ms: 4800, force: true, kind: 'voice' });
   assert.equal(app.speech.voiceReplyLockUntil, app.clock.now() + 4800);
   assert.deepEqual(
     calls.filter(([k]) => k === 'babble' || k === 'mouthBubble'),

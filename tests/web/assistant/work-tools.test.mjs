@@ -214,3 +214,12 @@ test('the countdown: minutes field rules, wall-clock time left, restart after ru
   assert.equal(pomoLeft(app), 1800);
   assert.equal(app.pet.mode, 'walk', 'a reset countdown ends the typing pose');
 });
+
+test('to-do and reminder texts: bounded in length, and bidirectional overrides never stored or shown', () => {
+  const app = fakeApp({ now: at(10, 0), state: { todos: [], customReminders: [] } });
+  assert.equal(addTodo(app, 'a'.repeat(201)), null, 'a to-do over 200 characters is refused');
+  assert.equal(addCustomReminder(app, { type: 'daily', time: '09:00', text: 'a'.repeat(101) }), null);
+  assert.deepEqual([app.state.todos, app.state.customReminders], [[], []]);
+  assert.equal(addTodo(app, '付\u202e款\u2066给\u2069谁').text, '付款给谁');
+  assert.equal(addCustomReminder(app, { type: 'daily', time: '09:00', text: '\u202d开会\u202c' }).text, '开会');
+});

@@ -102,3 +102,9 @@ test('a missing line shows nothing and leaves a showing one alone', () => {
   for (const missing of [undefined, null, '']) speech.say(missing, 3000, { force: true });
   assert.equal(shown(), '在说话');
 });
+
+test('bidirectional controls in a line never reach the bubble', () => {
+  const { speech, shown } = makeBubble();
+  speech.say('会议\u202e改到明天\u2067了\u2069', 3000, { force: true, values: { x: '\u202a' } });
+  assert.equal(shown(), '会议改到明天了');
+});

@@ -1,6 +1,7 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { StateStore } from '../../../web/shell/StateStore.js';
+import { StateStore, secretUnsavedLine } from '../../../web/shell/StateStore.js';
+import { STORAGE_KEY, RECORD_MAX_CHARS } from '../../../web/shell/state.js';
 
 class MemoryStorage {
   constructor(initial = {}) {
@@ -129,4 +130,73 @@ test("the saved accessories are the engine's live map", () => {
   store.liveAccessories.scarf = true;
   store.save();
   assert.deepEqual(JSON.parse(storage.getItem('tafu_pet_state_v3')).accessories, { oldHat: true, scarf: true });
+});
+
+test('the record stays within its bound: one huge to-do cannot wedge every later save', () => {
+  const storage = new MemoryStorage();
+  const told = [];
+  const store = new StateStore(storage, () => null, { onTrimmed: () => told.push('trimmed') });
+  store.state.todos = [{ id: 1, text: 'x'.repeat(3 * 1024 * 1024), done: false }];
+  store.save();
+  const saved = storage.getItem(STORAGE_KEY);
+  assert.ok(saved.length <= RECORD_MAX_CHARS, `saved ${saved.length} characters`);
+  assert.equal(JSON.parse(saved).todos[0].text.length, 200, 'the to-do is cut to its bound, not lost');
+  assert.deepEqual(told, ['trimmed']);
+  store.state.userName = '小林';
+  store.save();
+  assert.equal(JSON.parse(storage.getItem(STORAGE_KEY)).userName, '小林', 'the next change is saved');
+  assert.deepEqual(told, ['trimmed'], 'said only when something was taken');
+
+  // Many full-size entries: the oldest finished to-dos go first, then the oldest ones.
+  const many = new StateStore(new MemoryStorage(), () => null);
+  const todo = (id, done) => ({ id, text: '字'.repeat(200), done });
+  many.state.todos = Array.from({ length: 8000 }, (_, i) => todo(8000 - i, i % 2 === 1));
+  many.save();
+  const kept = JSON.parse(many.storage.getItem(STORAGE_KEY)).todos;
+  assert.ok(JSON.stringify(kept).length <= RECORD_MAX_CHARS);
+  assert.equal(kept[0].id, 8000, 'the newest stays');
+  assert.ok(kept.filter((t) => !t.done).length === 4000, 'every unfinished one stays while finished ones can go');
+  assert.deepEqual(many.state.todos, kept, 'what shows is what is saved');
+});
+
+test('a save that fails for another reason is told once, and again after a save worked', () => {
+  const storage = new MemoryStorage();
+  const told = [];
+  const store = new StateStore(storage, () => null, { onSaveFailed: () => told.push('failed') });
+  storage.failWrites = true;
+  store.save();
+  store.save();
+  assert.deepEqual(told, ['failed']);
+  storage.failWrites = false;
+  store.save();
+  storage.failWrites = true;
+  store.save();
+  assert.deepEqual(told, ['failed', 'failed']);
+});
+
+test('a secret the host cannot store is kept for this run and said so, once per value', async () => {
+  const cases = [
+    { name: 'no Secret Service', answer: 'The name org.freedesktop.secrets was not provided', told: ['aiApiKey'] },
+    { name: 'stored', answer: '', told: [] },
+    { name: 'an old host without an answer', answer: undefined, told: [] },
+  ];
+  for (const c of cases) {
+    const writes = [];
+    const bridge = {
+      readSecret: async () => '',
+      writeSecret: async (...a) => (writes.push(a), c.answer),
+    };
+    const told = [];
+    const store = new StateStore(new MemoryStorage(), () => bridge, { onSecretUnsaved: (name) => told.push(name) });
+    await store.loadSecrets();
+    store.state.aiApiKey = 'sk-new';
+    store.save();
+    store.save();
+    for (let i = 0; i < 5; i++) await Promise.resolve();
+    assert.deepEqual(writes, [['aiApiKey', 'sk-new']], `${c.name}: written once`);
+    assert.deepEqual(told, c.told, c.name);
+    assert.equal(store.state.aiApiKey, 'sk-new', `${c.name}: the key still works this run`);
+  }
+  assert.match(secretUnsavedLine('aiApiKey'), /钥匙环.*AI 密钥.*存不下来/);
+  assert.match(secretUnsavedLine('feishuCaldavPass'), /飞书日历的专属密码/);
 });

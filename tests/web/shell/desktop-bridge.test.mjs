@@ -71,6 +71,7 @@ test('failures come back as the documented records, or are swallowed', async () 
   const reject = () => Promise.reject('boom');
   const raw = fakeRaw({
     http_request: reject,
+    self_update_support: reject,
     sync_feishu_caldav: reject,
     read_secret: reject,
     write_secret: reject,
@@ -84,7 +85,8 @@ test('failures come back as the documented records, or are swallowed', async () 
   assert.deepEqual(await d.httpRequest({ url: 'x' }), { ok: false, status: 0, text: '', error: 'boom' });
   assert.deepEqual(await d.syncFeishuCaldav('u', 'p'), { ics: '', error: '同步失败' });
   assert.equal(await d.readSecret('aiApiKey'), '');
-  await d.writeSecret('aiApiKey', 'v');
+  assert.equal(await d.selfUpdateSupport(), null, 'a host that cannot say answers null');
+  assert.equal(await d.writeSecret('aiApiKey', 'v'), 'boom', 'a refused write answers why, for the user to hear');
   await d.setIgnoreMouse(true);
   await d.quitApp();
   await assert.rejects(

@@ -1,7 +1,8 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { panelBesidePet, clampIntoWindow, cardBesidePet, draggedPanel } from '../../../web/shell/panel-placement.js';
-import { dockAnchor, dockBox } from '../../../web/shell/anchoring.js';
+import { placeDock } from '../../../web/shell/anchoring.js';
+import { boxesMeet, insideArea } from '../../../web/shell/clear-place.js';
 
 const W = 1280;
 const H = 800;
@@ -15,34 +16,50 @@ test("a panel goes to the pet's right, or its left when there is no room, inside
     ['left of the pet near the right edge', pet(1100, 790), [316, 420], [694, 364]],
     ['unmeasured sizes are 316 by 420', pet(400, 790), [0, 0], [490, 364]],
     ['a tall panel is kept 16 px from the top', pet(400, 300, 0.5), [316, 700], [454, 16]],
-    ['never past the left edge', pet(60, 790), [1200, 300], [16, 484]],
+    ['too wide for either side: above the pet, never past the left edge', pet(60, 790), [1200, 300], [16, 482]],
   ];
   for (const [name, p, [width, height], expected] of cases) {
     assert.deepEqual(corner(panelBesidePet({ ...p, width, height })), expected, name);
   }
 });
 
-test('a panel beside the pet keeps clear of the dock', () => {
-  // The default six buttons: a row 34 px high and 6·34 + 5·8 = 244 px long.
-  const dockFor = (p, length = 244) => dockBox(dockAnchor({ ...p, length }), length, 34);
+// The engine's hit boxes for a standing or clinging pet (pointer.js), for the cases below.
+function boxesOf({ petX, petY, S, clingSide }) {
+  if (clingSide) {
+    const hx = clingSide === 'left' ? 32 * S : W - 32 * S;
+    const bx = clingSide === 'left' ? 42 * S : W - 42 * S;
+    return [
+      { left: hx - 64 * S, top: petY - 108 * S, right: hx + 64 * S, bottom: petY - 20 * S },
+      { left: bx - 68 * S, top: petY - 84 * S, right: bx + 68 * S, bottom: petY + 56 * S },
+    ];
+  }
+  const headY = petY - 141 * S;
+  return [
+    { left: petX - 56 * S, top: headY - 34 * S, right: petX + 56 * S, bottom: headY + 34 * S },
+    { left: petX - 54 * S, top: petY - 160 * S, right: petX + 54 * S, bottom: petY + 14 * S },
+  ];
+}
+
+test('a panel beside the pet keeps clear of the pet and of the dock where it will be', () => {
+  // The default seven buttons: a row 34 px high and 7·34 + 6·8 = 286 px long.
   const cases = [
     // [name, pet, panel size]
     ['pet on the bottom edge, panel on its right', pet(400, 790, 0.68), [316, 420]],
     ['pet on the bottom edge near the right edge, panel on its left', pet(1150, 790, 0.68), [316, 420]],
+    ['pet near the left end, a panel on its right over the dock beside the feet', pet(102, 790, 0.68), [340, 600]],
     ['a big pet in the middle', pet(640, 500, 1.3), [316, 300]],
-    ['a panel as tall as the window goes beside the dock', pet(400, 790, 0.68), [316, 760]],
+    ['a panel as tall as the work area allows', pet(400, 790, 0.68), [316, 704]],
     ['clinging to the left edge, the dock a column', pet(30, 500, 0.68, 'left'), [316, 420]],
+    ['clinging to the right edge, the dock a column', pet(1250, 500, 0.68, 'right'), [316, 420]],
   ];
   for (const [name, p, [width, height]] of cases) {
-    const dock = dockFor(p);
-    const at = panelBesidePet({ ...p, width, height, dock });
+    const boxes = boxesOf(p);
+    const dock = placeDock({ ...p, boxes, length: 286, breadth: 34 }, boxes);
+    const at = panelBesidePet({ ...p, width, height, boxes, avoid: [dock] });
     const box = { left: at.left, top: at.top, right: at.left + width, bottom: at.top + Math.min(height, H - 32) };
-    const apart = box.right <= dock.left || box.left >= dock.right || box.bottom <= dock.top || box.top >= dock.bottom;
-    assert.ok(apart, `${name}: panel ${JSON.stringify(box)} covers the dock ${JSON.stringify(dock)}`);
-    assert.ok(
-      box.left >= 16 && box.top >= 16 && box.right <= W - 16 && box.bottom <= H - 16,
-      `${name}: inside the window`,
-    );
+    assert.ok(!boxesMeet(box, dock), `${name}: panel ${JSON.stringify(box)} covers the dock ${JSON.stringify(dock)}`);
+    for (const b of boxes) assert.ok(!boxesMeet(box, b), `${name}: panel ${JSON.stringify(box)} covers the pet`);
+    assert.ok(insideArea(box, W, H), `${name}: inside the work area`);
   }
 });
 

@@ -22,6 +22,7 @@ const ORDER = [
   'fortuneCache',
   'aiProvider',
   'aiKeyProvider',
+  'aiKeyAddress',
   'aiBaseUrl',
   'aiModel',
   'userMemories',

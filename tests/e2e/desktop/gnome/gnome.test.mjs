@@ -370,6 +370,50 @@ test('a drag moves the pet', { skip }, async () => {
   await waitFor(async () => !(await page('window.__pet.isAirborne || window.__pet.isDragging')), 'the pet to land');
 });
 
+// The window moves and changes size around the pet while the frames on their way were laid out for
+// the area before; the pet, standing still, must never show anywhere else on the screen.
+test(
+  'a standing pet stays put on the screen while the window around it keeps moving',
+  { skip, todo: 'under mutter a moved window shows for a moment the frame laid out for its place before' },
+  async () => {
+    await waitFor(async () => !(await page('window.__pet.isAirborne || window.__pet.isDragging')), 'the pet to land');
+    const pet = await waitFor(petArea, 'the pet');
+    await input.move(...toScreen([pet.x - 400, pet.y - 300]));
+    await waitFor(async () => !(await dockShows()), 'the dock to go');
+    await host.evaluate(`const pet = window.__pet;
+    pet.spontaneousTimer = 1e9;
+    window.__flip = setInterval(() => {
+      const p = pet.canvasPlace;
+      pet.viewport.update({ ...p, left: p.left + (Math.random() < 0.5 ? -40 : 40), top: p.top - 30 }, true);
+    }, 37);
+    return null;`);
+    const [left, top] = toScreen([pet.left - 80, pet.top - 80]);
+    const corners = [];
+    try {
+      for (let i = 0; i < 20; i++) {
+        const shot = await screenshot();
+        const pixels = shot.region([left, top, 240, 200]);
+        let l = Infinity;
+        let t = Infinity;
+        pixels.forEach(([r, g, b], n) => {
+          if (r > 200 && g > 70 && g < 110 && b < 70) {
+            l = Math.min(l, n % 240);
+            t = Math.min(t, Math.floor(n / 240));
+          }
+        });
+        corners.push([l, t]);
+      }
+    } finally {
+      await host.evaluate('clearInterval(window.__flip); window.__pet.spontaneousTimer = 0; return null;');
+    }
+    const median = (xs) => [...xs].sort((a, b) => a - b)[xs.length >> 1];
+    const [ml, mt] = [median(corners.map((c) => c[0])), median(corners.map((c) => c[1]))];
+    // The pet sways and breathes by a few pixels; a frame drawn for another area is 30 px or more off.
+    const off = corners.filter(([l, t]) => Math.abs(l - ml) > 6 || Math.abs(t - mt) > 12);
+    assert.deepEqual(off, [], `the pet's top left corner (median ${ml}, ${mt}) elsewhere in these captures`);
+  },
+);
+
 test(
   'clicks beside the window around the landed pet reach the window beneath',
   { skip, todo: 'now and then a click just after the window shrank back around the pet is lost under mutter' },
