@@ -187,10 +187,13 @@ void http_request(Host& host, Args& args, CommandReply& reply) {
 void sync_feishu_caldav(Host& host, Args& args, CommandReply& reply) {
   auto user = args.string("user");
   auto pass = args.string("pass");
-  if (!user || !pass) return reply.reject(args.error());
+  bool bad_server = false;
+  // Absent, null or "": the built-in server.
+  auto server = args.optional_string("server", bad_server);
+  if (!user || !pass || bad_server) return reply.reject(args.error());
   auto settle = on_main(host.platform, std::move(reply));
-  VoidResult started =
-      host.services.sync_feishu_caldav(*user, *pass, [settle](Json record) { settle.resolve(std::move(record)); });
+  VoidResult started = host.services.sync_feishu_caldav(*user, *pass, server.value_or(""),
+                                                        [settle](Json record) { settle.resolve(std::move(record)); });
   if (!started.ok()) settle.reject(started.error());
 }
 

@@ -27,8 +27,8 @@ class Services {
   virtual ~Services() = default;
   // Resolves with {ok, status, text, error}; failures are reported inside the record.
   virtual VoidResult http_request(HttpRequest request, JsonDone done) = 0;
-  // Resolves with {ics, error}.
-  virtual VoidResult sync_feishu_caldav(std::string user, std::string pass, JsonDone done) = 0;
+  // Resolves with {ics, error, found}. `server` is the user's CalDAV server, "" for the built-in one.
+  virtual VoidResult sync_feishu_caldav(std::string user, std::string pass, std::string server, JsonDone done) = 0;
   // Starts the file-feeding flow and returns at once; the outcome arrives as "tafu:files-eaten".
   // While its file dialog is open, another call brings that dialog forward instead.
   virtual VoidResult pick_files_to_eat() = 0;
@@ -58,7 +58,7 @@ class UnavailableServices : public Services {
     done(http_failure_record());
     return Ok{};
   }
-  VoidResult sync_feishu_caldav(std::string, std::string, JsonDone done) override {
+  VoidResult sync_feishu_caldav(std::string, std::string, std::string, JsonDone done) override {
     done(caldav_connect_failure_record());
     return Ok{};
   }

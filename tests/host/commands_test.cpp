@@ -32,8 +32,9 @@ class RecordingServices : public Services {
     std::thread([done] { done(Json{{"ok", true}, {"status", 200}, {"text", "x\n"}, {"error", ""}}); }).detach();
     return Ok{};
   }
-  VoidResult sync_feishu_caldav(std::string user, std::string, JsonDone done) override {
+  VoidResult sync_feishu_caldav(std::string user, std::string, std::string server, JsonDone done) override {
     last_user = user;
+    last_server = server;
     done(caldav_connect_failure_record());
     return Ok{};
   }
@@ -53,6 +54,7 @@ class RecordingServices : public Services {
   }
   HttpRequest last_http;
   std::string last_user;
+  std::string last_server;
   int picks = 0;
   bool autostart = false;
 };
@@ -163,6 +165,7 @@ TEST_F(CommandsTest, RejectsBadArgumentsNamingArgumentAndCommand) {
        {{"url", "http://a"}, {"method", "POST"}, {"headers", Json::object()}, {"body", 5}},
        "body"},
       {"pass missing", "sync_feishu_caldav", {{"user", "u"}}, "pass"},
+      {"server as number", "sync_feishu_caldav", {{"user", "u"}, {"pass", "p"}, {"server", 1}}, "server"},
       {"url as null", "perform_self_update", {{"url", nullptr}}, "url"},
       {"name as number", "read_secret", {{"name", 3}}, "name"},
       {"value missing", "write_secret", {{"name", "aiApiKey"}}, "value"},
