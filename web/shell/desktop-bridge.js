@@ -34,11 +34,13 @@ export function buildDesktopBridge(raw) {
     // Whether the page wants the keyboard now; a host whose overlay takes keys only when asked obeys.
     setKeyboardWanted: (wanted) => fireAndForget('set_keyboard_wanted', { wanted: wanted === true }),
     pickFilesToEat: () => fireAndForget('pick_files_to_eat', {}),
-    syncFeishuCaldav: (user, pass) =>
-      invoke('sync_feishu_caldav', { user: String(user ?? ''), pass: String(pass ?? '') }).catch(() => ({
-        ics: '',
-        error: '同步失败',
-      })),
+    // `server`: the user's own CalDAV server, "" for the built-in one.
+    syncFeishuCaldav: (user, pass, server = '') =>
+      invoke('sync_feishu_caldav', {
+        user: String(user ?? ''),
+        pass: String(pass ?? ''),
+        server: String(server ?? ''),
+      }).catch(() => ({ ics: '', error: '同步失败' })),
     httpRequest: (opts = {}) =>
       invoke('http_request', {
         url: opts.url,

@@ -56,6 +56,8 @@ const FIELDS = [
   ['pomoMinutes', () => 30, falsy],
   ['feishuCaldavUser', () => '', falsy],
   ['feishuCaldavPass', () => '', secret],
+  // The user's own CalDAV server the password belongs to; "" for the built-in one.
+  ['caldavServer', () => '', falsy],
   ['birthMonth', () => '', falsy],
   ['birthDay', () => '', falsy],
   ['city', () => '', falsy],

@@ -15,6 +15,7 @@ const ORDER = [
   'eatenCount',
   'pomoMinutes',
   'feishuCaldavUser',
+  'caldavServer',
   'birthMonth',
   'birthDay',
   'city',
