@@ -1,20 +1,29 @@
-// What the overlay costs at rest, against a bare reference overlay in the same run.
+// What the overlay costs at rest, against the platform's floor and a bare reference overlay in the
+// same run.
 //   node bench/overlay-cost.mjs [--rounds 3] [--seconds 20] [--host-env NAME=VALUE ...] [--only calm,reference]
 //                               [--screen 1280x800]
 // (run inside tests/e2e/desktop/run-session.sh for a keyring)
-// Each subject gets a fresh virtual desktop (Xvfb + openbox + xcompmgr) and the real test host. The
+// Each subject gets a fresh virtual desktop (Xvfb + openbox + xcompmgr). The floor ("native floor")
+// is a program with no web view (bench/native_overlay.cpp): the pet's window setup, a pet-sized shape
+// drawn with cairo 30 times a second and only its box redrawn. The others run the real test host. The
 // reference is the same host and window with a page of one full-window canvas that clears and draws
 // a small shape 30 times a second; "tiny canvas" draws the same 30 times a second into a 12 px
 // canvas placed by a transform, the least a page that draws at all pays. The pet runs calm
 // (standing, no spontaneous poses), asleep, and walking, its web view covering only the pet; each also
 // with the canvas and the web view covering the whole window ("full canvas", the former renderer) for
 // comparison, and with the window itself following what the page shows ("follow window", as under
-// XWayland) instead of covering the work area. --screen sets the desktop's size.
+// XWayland) instead of covering the work area; the pet is measured once the sound its greeting opened
+// has closed, as it is at rest all day. TAFU_TEST_FRAME_PATH=gpu in --host-env measures the GPU frame
+// path (on this machine, on the software rasterizer). --screen sets the desktop's size.
 // Measured: processor time of the host's process tree + the X server + the compositor over the
 // sample, and the proportional set size (PSS) of the host's process tree at the end. Subjects are
-// interleaved over the rounds; the figures are medians and ratios to the reference.
+// interleaved over the rounds; the figures are medians, their multiples of the native floor on the
+// same kind of window, and ratios to the reference. For the pet also the page's own time per drawn
+// frame (its steps and drawing, "page ms") and the frames it drew a second.
+import { spawn } from 'node:child_process';
 import { readFileSync, readdirSync } from 'node:fs';
-import { KEEP_PET_SCRIPT, startDesktop, startHost, sleep, waitFor } from '../tests/e2e/desktop/harness.mjs';
+import { join } from 'node:path';
+import { KEEP_PET_SCRIPT, hostBinary, startDesktop, startHost, sleep, waitFor } from '../tests/e2e/desktop/harness.mjs';
 import { getTodayStr } from '../web/assistant/dates.js';
 
 const option = (name) => {
@@ -93,6 +102,8 @@ const FULL_CANVAS = `pet.fitCanvas = false; pet.canvasPlace = null;
   pet.canvas.style.width = ''; pet.canvas.style.height = ''; pet.canvas.style.transform = '';`;
 
 const subjects = [
+  { name: 'native floor', native: true },
+  { name: 'native floor (follow window)', native: true, follows: true },
   ...Object.keys(REFERENCES).map((name) => ({ name, reference: REFERENCES[name] })),
   ...Object.keys(STATES).flatMap((state) => [
     { name: state, state },
@@ -135,35 +146,73 @@ const pss = (pid) => {
   }
 };
 
+/** Brings the host's page to the subject's state. */
+async function settle(host, subject) {
+  await host.addStartScript(subject.state ? KEEP_PET_SCRIPT : subject.reference);
+  await host.evaluate(`
+    localStorage.setItem('tafu_pet_state_v3', JSON.stringify({ hasUnboxed: true, fortuneLastDate: '${getTodayStr()}', patrolMode: 'stay', autoChat: false }));
+    location.reload();`);
+  await sleep(500);
+  if (subject.state) {
+    await waitFor(
+      () =>
+        host.evaluate(
+          `return !!window.__pet && !window.__pet.isAirborne && window.__pet.y > ${SCREEN_HEIGHT - 200}`,
+          2000,
+        ),
+      'the pet to land',
+      30000,
+    );
+    await host.evaluate(`const pet = window.__pet; ${STATES[subject.state]} ${subject.full ? FULL_CANVAS : ''}`);
+    await sleep(7000); // the greeting ends
+    // The sound the greeting opened stays on a while, playing silence; at rest all day it is closed.
+    await waitFor(
+      () => host.evaluate('const s = window.__pet.sound; return !s || !s.ctx', 2000),
+      'the sound to close',
+      45000,
+    );
+  } else {
+    await waitFor(() => host.evaluate('return !!window.__ready', 2000), 'the reference page', 30000);
+    await sleep(3000);
+  }
+}
+
+/** The native floor on `desktop`: resolves once its window is mapped; ends when its stdin closes. */
+async function startNative(desktop, follows) {
+  const binary = join(hostBinary(), '..', '..', 'bench', 'tafu-native-overlay');
+  const child = spawn(binary, follows ? ['--follow'] : [], { env: desktop.env, stdio: ['pipe', 'pipe', 'ignore'] });
+  let out = '';
+  child.stdout.on('data', (d) => (out += d));
+  await waitFor(() => out.includes('ready'), 'the native overlay', 15000);
+  return {
+    child,
+    async stop() {
+      child.stdin.end();
+      await new Promise((r) => (child.exitCode !== null ? r() : child.on('exit', r)));
+    },
+  };
+}
+
 async function measure(subject) {
   const desktop = await startDesktop({ width: SCREEN_WIDTH, height: SCREEN_HEIGHT, serverEnv: X_SERVER_ENV });
   // The pointer rests in a corner: the pet drops through the centre of the screen, where Xvfb
   // puts it, and would stay hovered (at full frame rate) under a pointer that never moves.
   await desktop.x('xdotool', 'mousemove', '3', '3');
   const env = subject.follows ? { ...hostEnv, TAFU_TEST_WINDOW_FOLLOWS: '1' } : hostEnv;
-  const host = await startHost(desktop, { env });
+  const host = subject.native ? await startNative(desktop, subject.follows) : await startHost(desktop, { env });
   try {
-    await host.addStartScript(subject.state ? KEEP_PET_SCRIPT : subject.reference);
-    await host.evaluate(`
-      localStorage.setItem('tafu_pet_state_v3', JSON.stringify({ hasUnboxed: true, fortuneLastDate: '${getTodayStr()}', patrolMode: 'stay', autoChat: false }));
-      location.reload();`);
-    await sleep(500);
-    if (subject.state) {
-      await waitFor(
-        () =>
-          host.evaluate(
-            `return !!window.__pet && !window.__pet.isAirborne && window.__pet.y > ${SCREEN_HEIGHT - 200}`,
-            2000,
-          ),
-        'the pet to land',
-        30000,
-      );
-      await host.evaluate(`const pet = window.__pet; ${STATES[subject.state]} ${subject.full ? FULL_CANVAS : ''}`);
-      await sleep(7000); // the greeting ends
-    } else {
-      await waitFor(() => host.evaluate('return !!window.__ready', 2000), 'the reference page', 30000);
+    if (subject.native) {
       await sleep(3000);
+    } else {
+      await settle(host, subject);
     }
+    // The page's own cost of each drawn frame: the pet's steps and its drawing.
+    if (subject.state)
+      await host.evaluate(`const pet = window.__pet; const cost = (window.__frameCost = { ms: 0, frames: 0 });
+        const { update, render } = pet;
+        pet.update = function (dt) { const t = performance.now(); update.call(this, dt); cost.ms += performance.now() - t; };
+        pet.render = function () { const t = performance.now(); render.call(this); cost.ms += performance.now() - t; cost.frames++; };
+        return null;`);
     // The X server and the compositor are this process's children on this desktop.
     const desktopPids = children(process.pid).filter((pid) => ['Xvfb', 'xcompmgr'].includes(comm(pid)));
     const before = [...tree(host.child.pid), ...desktopPids];
@@ -171,6 +220,7 @@ async function measure(subject) {
     const w0 = performance.now();
     await sleep(SECONDS * 1000);
     const after = before.map((pid) => stat(pid));
+    const frameCost = subject.state ? await host.evaluate('return window.__frameCost') : null;
     // A process that ended meanwhile (the page's process crashing) leaves a sample that means nothing.
     if (after.some((s) => !s)) return null;
     const t1 = after.map((s) => s.ticks);
@@ -188,7 +238,8 @@ async function measure(subject) {
     }
     const memory = Object.values(memoryParts).reduce((a, v) => a + v, 0);
     const cpu = Object.values(parts).reduce((a, v) => a + v, 0);
-    return { cpu, parts, pssMiB: memory, memoryParts };
+    const page = frameCost?.frames ? { pageMs: frameCost.ms / frameCost.frames, fps: frameCost.frames / wall } : {};
+    return { cpu, parts, pssMiB: memory, memoryParts, ...page };
   } finally {
     await host.stop();
     await desktop.stop();
@@ -202,7 +253,7 @@ for (let round = 0; round < ROUNDS; round++) {
   for (const subject of order) {
     const r = await measure(subject);
     if (!r) {
-      console.error(`round ${round + 1}: ${subject.name.padEnd(22)} left out: a process ended during the sample`);
+      console.error(`round ${round + 1}: ${subject.name.padEnd(30)} left out: a process ended during the sample`);
       continue;
     }
     results[subject.name].push(r);
@@ -214,26 +265,30 @@ for (let round = 0; round < ROUNDS; round++) {
       .filter(([, v]) => v >= 1)
       .map(([k, v]) => `${k} ${v.toFixed(0)}`)
       .join(', ');
+    const page = r.pageMs === undefined ? '' : `  page ${r.pageMs.toFixed(2)} ms/frame at ${r.fps.toFixed(0)} fps`;
     console.error(
-      `round ${round + 1}: ${subject.name.padEnd(22)} ${r.cpu.toFixed(1)} % cpu (${parts})  ${r.pssMiB.toFixed(0)} MiB (${memoryParts})`,
+      `round ${round + 1}: ${subject.name.padEnd(30)} ${r.cpu.toFixed(1)} % cpu (${parts})  ${r.pssMiB.toFixed(0)} MiB (${memoryParts})${page}`,
     );
   }
 }
 
-const ref = {
-  cpu: median(results.reference.map((r) => r.cpu)),
-  pss: median(results.reference.map((r) => r.pssMiB)),
-};
+const medianOf = (name, key) => (results[name]?.length ? median(results[name].map((r) => r[key])) : NaN);
+const ref = { cpu: medianOf('reference', 'cpu'), pss: medianOf('reference', 'pssMiB') };
+// Each subject beside the native floor on its own kind of window.
+const floorOf = (s) => medianOf(s.follows ? 'native floor (follow window)' : 'native floor', 'cpu');
 console.log(`${ROUNDS} rounds of ${SECONDS} s; processor: host tree + X server + compositor; PSS: host tree`);
 console.log(
-  `${'subject'.padEnd(24)} ${'cpu %'.padStart(7)} ${'× ref'.padStart(7)} ${'PSS MiB'.padStart(9)} ${'× ref'.padStart(7)}`,
+  `${'subject'.padEnd(30)} ${'cpu %'.padStart(7)} ${'× native'.padStart(9)} ${'× ref'.padStart(7)} ${'PSS MiB'.padStart(9)} ${'× ref'.padStart(7)} ${'page ms'.padStart(8)} ${'fps'.padStart(4)}`,
 );
 for (const s of subjects) {
-  const cpu = median(results[s.name].map((r) => r.cpu));
-  const mem = median(results[s.name].map((r) => r.pssMiB));
+  const cpu = medianOf(s.name, 'cpu');
+  const mem = medianOf(s.name, 'pssMiB');
+  const page = s.state
+    ? ` ${medianOf(s.name, 'pageMs').toFixed(2).padStart(8)} ${medianOf(s.name, 'fps').toFixed(0).padStart(4)}`
+    : '';
   console.log(
-    `${s.name.padEnd(24)} ${cpu.toFixed(1).padStart(7)} ${(cpu / ref.cpu).toFixed(2).padStart(7)} ${mem
-      .toFixed(0)
-      .padStart(9)} ${(mem / ref.pss).toFixed(2).padStart(7)}`,
+    `${s.name.padEnd(30)} ${cpu.toFixed(1).padStart(7)} ${(cpu / floorOf(s)).toFixed(1).padStart(9)} ${(cpu / ref.cpu)
+      .toFixed(2)
+      .padStart(7)} ${mem.toFixed(0).padStart(9)} ${(mem / ref.pss).toFixed(2).padStart(7)}${page}`,
   );
 }

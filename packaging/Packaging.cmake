@@ -53,7 +53,7 @@ install(FILES ${CMAKE_BINARY_DIR}/packaging/tafu-pet.1.gz DESTINATION ${CMAKE_IN
 install(FILES ${CMAKE_BINARY_DIR}/packaging/changelog.gz DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/tafu-pet
         COMPONENT system)
 install(FILES ${CMAKE_CURRENT_LIST_DIR}/copyright DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/tafu-pet)
-install(DIRECTORY ${TAFU_WEB_DIST}/licenses DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/tafu-pet COMPONENT user)
+install(DIRECTORY ${TAFU_PAGE_LICENSES}/licenses DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/tafu-pet COMPONENT user)
 
 # The Debian package: one package of every component, dependencies computed from the program.
 set(CPACK_PACKAGE_NAME tafu-pet)

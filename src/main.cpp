@@ -38,7 +38,7 @@ constexpr const char* kUsage =
     "                   toggle, open-settings, quit, ...（菜单项见手册 / see the manual）\n";
 
 // The desktop entry's actions start the program with a tray item's id, which a running pet carries
-// out (a start with "quit" and no pet running ends at once).
+// out; without one the pet starts and does it (a start with "quit" and no pet running ends at once).
 bool is_tray_item(std::string_view id) {
   for (const tafu::TrayMenuItem& item : tafu::kTrayMenu)
     if (item.id && id == item.id) return true;
@@ -139,6 +139,7 @@ int main(int argc, char** argv) {
 
 #ifdef TAFU_TEST_CONTROL
   if (auto follows = tafu::test_window_follows()) platform.set_window_follows(*follows);
+  if (auto path = tafu::test_frame_path()) platform.set_frame_path(*path);
 #endif
   tafu::DesktopSecretStore secrets;
 #ifdef TAFU_TEST_CONTROL
@@ -154,6 +155,12 @@ int main(int argc, char** argv) {
   auto notifier = tafu::make_desktop_notifier(
       instance, [&host](const std::string& about) { tafu::open_notice(host.platform, host.state, about); });
   host.notifier = notifier.get();
+
+  // A first start made for a tray item (a menu-entry action) does it once the page listens; "toggle"
+  // would hide the pet it has just shown.
+  if (!line.tray_item.empty() && line.tray_item != "toggle")
+    platform.after_first_load(
+        [&host, item = line.tray_item] { tafu::handle_tray_item(host.platform, host.state, item); });
 
   auto created = platform.create_window([&host](const std::string& message, std::function<void(std::string)> reply) {
     tafu::answer_page(host, message, std::move(reply));

@@ -1,5 +1,6 @@
 // Bundles the page: three scripts from their entry modules, the style sheet from its imports,
-// and the document as it stands. Usage: node web/build.mjs [--out DIR] [--setting NAME=VALUE ...]
+// and the document as it stands.
+// Usage: node web/build.mjs [--out DIR] [--licenses DIR] [--setting NAME=VALUE ...]
 // The build settings (outside addresses, the built-in key, the version) come from
 // build-settings.json and package.json; a --setting replaces one of them (a list as JSON).
 import * as esbuild from 'esbuild';
@@ -11,6 +12,9 @@ const here = dirname(fileURLToPath(import.meta.url));
 const args = process.argv.slice(2);
 const outIndex = args.indexOf('--out');
 const outDir = resolve(outIndex >= 0 ? args[outIndex + 1] : join(here, '..', 'web-dist'));
+// --licenses DIR: where the list of bundled npm packages and their licence texts go.
+const licensesIndex = args.indexOf('--licenses');
+const licensesDir = licensesIndex >= 0 ? resolve(args[licensesIndex + 1]) : null;
 
 const settings = JSON.parse(await readFile(join(here, 'build-settings.json'), 'utf8'));
 settings.TAFU_VERSION = JSON.parse(await readFile(join(here, '..', 'package.json'), 'utf8')).version;
@@ -46,14 +50,18 @@ const built = await Promise.all([
   esbuild.build({ ...common, entryPoints: [join(here, 'page/style.css')], outfile: join(outDir, 'style.css') }),
   copyFile(join(here, 'page/index.html'), join(outDir, 'index.html')),
 ]);
-await writeBundledPackages(built.filter((result) => result && result.metafile));
+if (licensesDir)
+  await writeBundledPackages(
+    built.filter((result) => result && result.metafile),
+    licensesDir,
+  );
 
 /**
- * The npm packages whose code reaches the bundle (legalComments drops their notices from it):
- * bundled-packages.json names each with its version and licence, and licenses/ holds their licence
- * files, which the per-user install ships.
+ * The npm packages whose code reaches the bundle (legalComments drops their notices from it), in
+ * `dir`: bundled-packages.json names each with its version and licence, and licenses/ holds their
+ * licence files, which the per-user install ships.
  */
-async function writeBundledPackages(results) {
+async function writeBundledPackages(results, dir) {
   const names = new Set();
   for (const { metafile } of results) {
     for (const input of Object.keys(metafile.inputs)) {
@@ -61,7 +69,7 @@ async function writeBundledPackages(results) {
       if (found) names.add(found[1]);
     }
   }
-  const licenses = join(outDir, 'licenses');
+  const licenses = join(dir, 'licenses');
   await rm(licenses, { recursive: true, force: true });
   await mkdir(licenses, { recursive: true });
   const packages = [];
@@ -73,5 +81,5 @@ async function writeBundledPackages(results) {
     for (const file of files) await copyFile(join(folder, file), join(licenses, `${name.replace('/', '+')}.${file}`));
     packages.push({ name, version: manifest.version, license: manifest.license });
   }
-  await writeFile(join(outDir, 'bundled-packages.json'), JSON.stringify(packages, null, 2) + '\n');
+  await writeFile(join(dir, 'bundled-packages.json'), JSON.stringify(packages, null, 2) + '\n');
 }

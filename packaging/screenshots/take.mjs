@@ -2,9 +2,17 @@
 // the pet standing on the desktop with its dock, and its settings panel. Run it through
 // scripts/screenshots, which gives it a private session; it writes the PNGs beside this file.
 import { writeFile } from 'node:fs/promises';
+import process from 'node:process';
 import { dirname, join } from 'node:path';
 import { fileURLToPath } from 'node:url';
-import { KEEP_PET_SCRIPT, clickElement, sleep, startDesktop, startHost, waitFor } from '../../tests/e2e/desktop/harness.mjs';
+import {
+  KEEP_PET_SCRIPT,
+  clickElement,
+  sleep,
+  startDesktop,
+  startHost,
+  waitFor,
+} from '../../tests/e2e/desktop/harness.mjs';
 import { getTodayStr } from '../../web/assistant/dates.js';
 
 const here = dirname(fileURLToPath(import.meta.url));
@@ -33,7 +41,7 @@ try {
   const shoot = async (name) => {
     const png = await desktop.x('import', '-window', 'root', 'png:-');
     await writeFile(join(here, `${name}.png`), png);
-    console.log(`screenshots: ${name}.png`);
+    process.stdout.write(`screenshots: ${name}.png\n`);
   };
 
   // Hovering the head shows the dock.

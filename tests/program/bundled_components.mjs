@@ -6,8 +6,8 @@ import { readFileSync, readdirSync } from 'node:fs';
 import { join } from 'node:path';
 
 const [sourceDir, buildDir] = process.argv.slice(2);
-const bundled = JSON.parse(readFileSync(join(buildDir, 'web-dist', 'bundled-packages.json'), 'utf8'));
-const licences = readdirSync(join(buildDir, 'web-dist', 'licenses'));
+const bundled = JSON.parse(readFileSync(join(buildDir, 'page-licenses', 'bundled-packages.json'), 'utf8'));
+const licences = readdirSync(join(buildDir, 'page-licenses', 'licenses'));
 const copyright = readFileSync(join(sourceDir, 'packaging', 'copyright'), 'utf8');
 
 // The Files paragraphs: their patterns and licence.

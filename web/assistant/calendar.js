@@ -183,6 +183,12 @@ export async function syncFeishuCaldav(app, { announce = false, binding = false 
 export function checkMeetingAlerts(app) {
   const cal = calendarOf(app);
   const now = app.clock.now();
+  // A meeting that has begun is never announced again: its mark goes, so a pet that runs for weeks
+  // keeps only the marks of meetings still ahead.
+  for (const id of cal.alerted) {
+    const e = cal.events.find((event) => event.id === id);
+    if (!e || e.start.getTime() <= now) cal.alerted.delete(id);
+  }
   for (const e of cal.events) {
     if (e.allDay || cal.alerted.has(e.id)) continue;
     const minutes = (e.start.getTime() - now) / 60000;

@@ -40,6 +40,9 @@ export function removeChatTurn(app, turn) {
   if (at >= 0) history.splice(at, 1);
 }
 
+// The panel shows the newest bubbles only: a pet that chats all day keeps a list of this length.
+export const SHOWN_LIMIT = 60;
+
 /** Adds a bubble with its text set as text; answers the element, or undefined without the panel. */
 export function appendChatBubble(app, role, text, extraClass) {
   const list = app.doc.getElementById('chat-messages');
@@ -48,6 +51,7 @@ export function appendChatBubble(app, role, text, extraClass) {
   bubble.className = `chat-msg ${role}${extraClass ? ` ${extraClass}` : ''}`;
   bubble.textContent = dropBidiControls(text);
   list.appendChild(bubble);
+  while (list.children.length > SHOWN_LIMIT) list.children[0].remove();
   list.scrollTop = list.scrollHeight;
   return bubble;
 }

@@ -7,6 +7,7 @@ import { runChatTurn } from './chat-turn.js';
 
 export {
   HISTORY_LIMIT,
+  SHOWN_LIMIT,
   NO_KEY_LINE,
   FELL_BACK_NOTE,
   chatOf,

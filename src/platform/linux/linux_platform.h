@@ -7,10 +7,12 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "bridge/page_replies.h"
 #include "page_restarts.h"
+#include "platform/linux/frame_path.h"
 #include "platform/linux/layer_surface.h"
 #include "platform/linux/page_origin.h"
 #include "platform/linux/paint_area.h"
@@ -33,6 +35,9 @@ class LinuxPlatform : public Platform {
   // Before create_window: whether an X11 window follows the pet (the default under XWayland) or covers
   // the whole work area with an input shape (the default on X11, whose servers route the pointer by it).
   void set_window_follows(bool follows) { window_follows_ = follows; }
+  // How the web view makes its frames; set before create_window.
+  void set_frame_path(FramePath path) { frame_path_ = path; }
+  FramePath frame_path() const { return frame_path_; }
   // Creates the overlay window and its web view and starts loading the start page; the window shows
   // once show_window is called. Returns an error description when the window cannot be made.
   // `on_command` receives every bridge message from the page's own main frame.
@@ -66,9 +71,15 @@ class LinuxPlatform : public Platform {
   std::optional<Rect> primary_work_area() override;
   void evaluate_script(const std::string& script) override;
 
+  // `fn` runs once, on the UI thread, when the first page load has finished (its scripts have run).
+  void after_first_load(std::function<void()> fn) { after_first_load_ = std::move(fn); }
+
   // Called by the web view's signal handlers.
   void apply_input_shape();
   void set_page_ready(bool ready) { page_ready_ = ready; }
+  void page_load_finished() {
+    if (auto fn = std::exchange(after_first_load_, nullptr)) fn();
+  }
   PageRestarts& page_restarts() { return page_restarts_; }
   void handle_bridge_message(const std::string& json, WebKitScriptMessageReply* reply, JSCContext* context);
   // How many page messages wait for their answers (the tests check that none is left behind).
@@ -87,12 +98,14 @@ class LinuxPlatform : public Platform {
   bool wayland_session_ = false;
   bool layer_shell_ = false;     // a native Wayland layer surface rather than an X11 window
   bool window_follows_ = false;  // an X11 window covers only what the page shows
+  FramePath frame_path_ = frame_path_for_this_machine();
   std::unique_ptr<LayerSurface> layer_surface_;
   // The work area the page lays out in, logical pixels, once placed.
   std::optional<Rect> work_area_;
   std::shared_ptr<SharedOrigin> page_origin_ = std::make_shared<SharedOrigin>();
   void work_area_changed();
   bool page_ready_ = false;
+  std::function<void()> after_first_load_;
   PageRestarts page_restarts_;
   int exit_status_ = 0;
   bool running_ = false;

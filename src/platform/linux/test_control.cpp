@@ -149,4 +149,10 @@ std::optional<bool> test_window_follows() {
   return std::string_view(wanted) == "1";
 }
 
+std::optional<FramePath> test_frame_path() {
+  const char* wanted = std::getenv("TAFU_TEST_FRAME_PATH");
+  if (!wanted || !*wanted) return std::nullopt;
+  return std::string_view(wanted) == "gpu" ? FramePath::kGpu : FramePath::kProcessor;
+}
+
 }  // namespace tafu

@@ -4,6 +4,8 @@
 #include <optional>
 #include <string>
 
+#include "platform/linux/frame_path.h"
+
 namespace tafu {
 
 class LinuxPlatform;
@@ -15,5 +17,8 @@ std::string test_update_key();
 // TAFU_TEST_WINDOW_FOLLOWS=1 or 0: an X11 window follows what the page shows, or covers the work
 // area, whatever the session; nullopt leaves the session's choice. For tests and benchmarks.
 std::optional<bool> test_window_follows();
+// TAFU_TEST_FRAME_PATH=gpu or processor: the web view's frame path whatever the machine has; nullopt
+// leaves the machine's choice. For tests that compare the two, and benchmarks.
+std::optional<FramePath> test_frame_path();
 
 }  // namespace tafu

@@ -10,27 +10,14 @@
 #include "child_environment.h"
 #include "page_files.h"
 #include "platform/linux/bridge_script.h"
+#include "platform/linux/frame_path.h"
 #include "platform/linux/linux_platform.h"
 #include "platform/linux/program_prefix.h"
+#include "platform/linux/whole_frames.h"
 
 namespace tafu {
 
 namespace {
-
-// Whether the machine has a GPU the web process could draw with: a DRM render node.
-bool has_render_node() {
-  std::error_code error;
-  for (const auto& entry : std::filesystem::directory_iterator("/dev/dri", error))
-    if (entry.path().filename().string().starts_with("renderD")) return true;
-  return false;
-}
-
-// Without a GPU the web process's "GPU" painting of layers and canvases runs on Mesa's software
-// rasterizer; Skia painting on the processor instead costs no more and holds about 20 MiB less
-// (bench/overlay-cost.mjs). A choice already made in the environment stands.
-void paint_on_the_processor_without_a_gpu() {
-  if (!has_render_node()) set_for_page_processes("WEBKIT_SKIA_ENABLE_CPU_RENDERING", "1");
-}
 
 // The page process's extensions ship in <prefix>/lib/tafu-pet/web-extensions. Without them the page
 // runs the same, only holding more memory.
@@ -117,6 +104,7 @@ void load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
   auto* platform = static_cast<LinuxPlatform*>(data);
   if (event == WEBKIT_LOAD_STARTED) platform->set_page_ready(false);
   if (event == WEBKIT_LOAD_COMMITTED) platform->set_page_ready(true);
+  if (event == WEBKIT_LOAD_FINISHED) platform->page_load_finished();
   // A new document lays out in the whole window: the former one's paint area is not its own.
   if (event == WEBKIT_LOAD_STARTED || event == WEBKIT_LOAD_COMMITTED) platform->set_paint_area(std::nullopt);
 }
@@ -175,7 +163,6 @@ std::string profile_directory() {
 }
 
 WebKitWebView* create_web_view(LinuxPlatform& platform) {
-  paint_on_the_processor_without_a_gpu();  // before the web process starts
   std::string profile = profile_directory();
   char* cache = g_build_filename(g_get_user_cache_dir(), kAppId, nullptr);
   WebKitWebsiteDataManager* data =
@@ -207,6 +194,8 @@ WebKitWebView* create_web_view(LinuxPlatform& platform) {
       "enable-developer-extras", FALSE, "enable-back-forward-navigation-gestures", FALSE,
       "javascript-can-open-windows-automatically", FALSE, nullptr);
 
+  apply_frame_path(platform.frame_path(), settings);
+
   auto* view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, "user-content-manager",
                                             content, "website-policies", policies, "settings", settings, nullptr));
   g_object_unref(policies);
@@ -216,6 +205,7 @@ WebKitWebView* create_web_view(LinuxPlatform& platform) {
 
   GdkRGBA clear = {0, 0, 0, 0};
   webkit_web_view_set_background_color(view, &clear);
+  if (platform.frame_path() == FramePath::kProcessor) keep_frames_whole(view);
   g_signal_connect(view, "decide-policy", G_CALLBACK(decide_policy), nullptr);
   g_signal_connect(view, "permission-request", G_CALLBACK(permission_request), nullptr);
   g_signal_connect(view, "load-changed", G_CALLBACK(load_changed), &platform);

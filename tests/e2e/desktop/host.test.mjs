@@ -324,11 +324,12 @@ describe('the page process', () => {
     const pid = await waitFor(pageProcess, 'the page process');
     const environment = readFileSync(`/proc/${pid}/environ`, 'utf8').split('\0');
     const gpu = existsSync('/dev/dri') && readdirSync('/dev/dri').some((name) => name.startsWith('renderD'));
-    assert.equal(
-      environment.includes('WEBKIT_SKIA_ENABLE_CPU_RENDERING=1'),
-      !gpu,
-      gpu ? 'a machine with a GPU keeps the web view its own choice' : 'no GPU: Skia paints on the processor',
-    );
+    for (const setting of ['WEBKIT_SKIA_ENABLE_CPU_RENDERING=1', 'LP_NUM_THREADS=0'])
+      assert.equal(
+        environment.includes(setting),
+        !gpu,
+        gpu ? `a machine with a GPU keeps the web view its own choice (${setting})` : `no GPU: ${setting}`,
+      );
   });
 
   test('the page process runs the extension that hands its free heap pages back', async () => {

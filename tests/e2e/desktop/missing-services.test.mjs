@@ -88,7 +88,8 @@ after(async () => {
   for (const host of hosts) await host.stop();
   for (const bus of buses) bus.kill('SIGTERM');
   await desktop?.stop();
-  if (work) await rm(work, { recursive: true, force: true });
+  // The web view's processes may still be writing their caches for a moment after the pet ended.
+  if (work) await rm(work, { recursive: true, force: true, maxRetries: 10, retryDelay: 200 });
 });
 
 test('without a tray host the pet says where its menu is; with one it says nothing of it', async () => {

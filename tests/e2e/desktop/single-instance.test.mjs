@@ -122,6 +122,23 @@ describe('one pet per session', () => {
   });
 });
 
+test('a first start made for an action does it once its page has loaded; for quit it starts nothing', async () => {
+  const desktop = await startDesktop({ width: 1280, height: 800 });
+  let pet;
+  try {
+    const quit = await startHost(desktop, { ...single, waitForPage: false, args: ['--action=quit'] });
+    assert.deepEqual(await quit.exited, { code: 0, signal: null }, `nothing to quit: ${quit.stderr}`);
+    pet = await startHost(desktop, { ...single, args: ['--action=open-settings'] });
+    await waitFor(
+      () => pet.evaluate("return !document.getElementById('panel-settings').classList.contains('hidden')"),
+      'the settings panel of a pet started for it',
+    );
+  } finally {
+    await pet?.stop();
+    await desktop.stop();
+  }
+});
+
 test('a pet whose session bus goes away keeps running', async () => {
   // A bus of its own, so that ending it touches no other test.
   const bus = spawn('dbus-daemon', ['--session', '--nofork', '--print-address'], {

@@ -131,6 +131,30 @@ test('an agenda title cannot reorder what the user reads: bidirectional controls
   );
 });
 
+test('a day of meetings every half hour: each announced once, and only the marks of meetings ahead are kept', async () => {
+  const stamp = (minutes) => {
+    const d = new Date(NOW + minutes * 60000);
+    const two = (n) => String(n).padStart(2, '0');
+    return `${d.getFullYear()}${two(d.getMonth() + 1)}${two(d.getDate())}T${two(d.getHours())}${two(d.getMinutes())}00`;
+  };
+  const day = Array.from({ length: 20 }, (_, i) => ics(stamp(30 * i + 10), `碰头${i}`)).join('');
+  const { app } = setup([{ ics: day, error: '' }], { feishuCaldavUser: 'u', feishuCaldavPass: 'p' });
+  await syncFeishuCaldav(app);
+  app.clock.setInterval(() => checkMeetingAlerts(app), 20000);
+  let most = 0;
+  for (let t = 0; t < 10 * 60; t++) {
+    app.clock.advance(60000);
+    most = Math.max(most, calendarOf(app).alerted.size);
+  }
+  const alerts = app.said.filter((l) => l.kind === 'reminder').map((l) => l.values.title);
+  assert.deepEqual(
+    alerts,
+    Array.from({ length: 20 }, (_, i) => `碰头${i}`),
+  );
+  assert.equal(most, 1, 'one mark at a time: the meeting about to begin');
+  assert.equal(calendarOf(app).alerted.size, 0);
+});
+
 // The card with a server field, a host that answers per server, and a sync it can hold back.
 function setupServers(answerFor, state = {}) {
   const elements = fakeElements([

@@ -8,6 +8,7 @@ import {
   pushChatTurn,
   NO_KEY_LINE,
   FELL_BACK_NOTE,
+  SHOWN_LIMIT,
 } from '../../../web/assistant/chat-panel.js';
 import { parseCommandTags, stripCommandTags } from '../../../web/assistant/chat-tags.js';
 import { startChat } from '../../../web/assistant/chat.js';
@@ -288,6 +289,27 @@ test('history: cut to the newest 14 on each push, a direct reply appended withou
   );
   await send(app, ai, '跳个舞');
   assert.equal(chatHistory(app).length, 15, 'the direct reply is appended without a cut');
+});
+
+test('a day of chat: the panel keeps the newest bubbles only, oldest going first, the newest reply last', async () => {
+  const { app, els } = chatApp();
+  const ai = scriptedAI();
+  const turns = SHOWN_LIMIT; // twice as many bubbles as the panel keeps
+  for (let i = 0; i < turns; i++) {
+    const pending = send(app, ai, `问${i}`);
+    ai.requests.at(-1).resolve(reply(`答${i}`));
+    await pending;
+  }
+  const shown = bubbles(els);
+  assert.equal(shown.length, SHOWN_LIMIT);
+  assert.deepEqual(shown[0], ['chat-msg user', `问${turns - SHOWN_LIMIT / 2}`], 'whole turns went, oldest first');
+  assert.deepEqual(shown.at(-1), ['chat-msg tafu', `答${turns - 1}`]);
+  // A pending reply's placeholder is the newest bubble: a cut never takes it.
+  const pending = send(app, ai, '最后一句');
+  assert.equal(bubbles(els).length, SHOWN_LIMIT);
+  ai.requests.at(-1).resolve(reply('好'));
+  await pending;
+  assert.deepEqual(bubbles(els).at(-1), ['chat-msg tafu', '好']);
 });
 
 test('opening: offline says so; otherwise listening, greeting once with the maid suffix, the field focused', () => {
