@@ -17,9 +17,7 @@ function shellPageDir() {
   if (!shellDir) {
     const built = buildPage();
     shellDir = mkdtempSync(join(tmpdir(), 'tafu-shell-page-'));
-    // The served files only: the build also writes a folder of licence texts beside them.
-    for (const entry of readdirSync(built, { withFileTypes: true }))
-      if (entry.isFile()) copyFileSync(join(built, entry.name), join(shellDir, entry.name));
+    for (const file of readdirSync(built)) copyFileSync(join(built, file), join(shellDir, file));
     copyFileSync(join(here, 'fake-engine.js'), join(shellDir, 'tafu-engine.js'));
   }
   return shellDir;
