@@ -46,6 +46,21 @@ class Args {
     return out;
   }
 
+  // A whole number of milliseconds in [low, high], or nothing when absent or null.
+  std::optional<std::chrono::milliseconds> optional_milliseconds(const char* name, std::chrono::milliseconds low,
+                                                                 std::chrono::milliseconds high, bool& bad) {
+    const ArgsJson* v = find(name);
+    if (!v || v->is_null()) return std::nullopt;
+    std::string kind = "a whole number of milliseconds from " + std::to_string(low.count()) + " to " +
+                       std::to_string(high.count()) + ", or null";
+    if (!v->is_number_integer() || v->get<std::int64_t>() < low.count() || v->get<std::int64_t>() > high.count()) {
+      fail(name, kind.c_str());
+      bad = true;
+      return std::nullopt;
+    }
+    return std::chrono::milliseconds(v->get<std::int64_t>());
+  }
+
   // A list of at most `limit` rectangles, each [x, y, width, height] in integers. Coordinates are
   // held to a range no window reaches, so the backend's sums cannot overflow; empty ones are dropped.
   std::optional<std::vector<Rect>> rectangles(const char* name, std::size_t limit) {
@@ -175,11 +190,12 @@ void http_request(Host& host, Args& args, CommandReply& reply) {
   auto url = args.string("url");
   auto method = args.string("method");
   auto headers = args.string_map("headers");
-  bool bad_body = false;
+  bool bad_body = false, bad_timeout = false;
   auto body = args.optional_string("body", bad_body);
-  if (!url || !method || !headers || bad_body) return reply.reject(args.error());
+  auto timeout = args.optional_milliseconds("timeout_ms", kMinRelayTimeout, kMaxRelayTimeout, bad_timeout);
+  if (!url || !method || !headers || bad_body || bad_timeout) return reply.reject(args.error());
   auto settle = on_main(host.platform, std::move(reply));
-  VoidResult started = host.services.http_request({*url, *method, std::move(*headers), std::move(body)},
+  VoidResult started = host.services.http_request({*url, *method, std::move(*headers), std::move(body), timeout},
                                                   [settle](Json record) { settle.resolve(std::move(record)); });
   if (!started.ok()) settle.reject(started.error());
 }

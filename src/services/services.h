@@ -2,6 +2,7 @@
 // The native services behind four page commands. Each runs its work off the UI thread and calls
 // its completion exactly once, from any thread; the bridge brings the answer back to the UI thread.
 // A call that cannot be started (too many waiting) returns the reason and never completes.
+#include <chrono>
 #include <functional>
 #include <optional>
 #include <string>
@@ -18,7 +19,12 @@ struct HttpRequest {
   std::string method;
   std::vector<std::pair<std::string, std::string>> headers;  // in the page's order
   std::optional<std::string> body;                           // absent or null: no body
+  // The page's own time limit for the whole exchange and for any silence in it (kMinRelayTimeout to
+  // kMaxRelayTimeout); none: the relay's own limits.
+  std::optional<std::chrono::milliseconds> timeout;
 };
+
+inline constexpr std::chrono::milliseconds kMinRelayTimeout{1000}, kMaxRelayTimeout{60000};
 
 using JsonDone = std::function<void(Json)>;
 
