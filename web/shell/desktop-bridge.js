@@ -41,12 +41,16 @@ export function buildDesktopBridge(raw) {
         pass: String(pass ?? ''),
         server: String(server ?? ''),
       }).catch(() => ({ ics: '', error: '同步失败' })),
+    // `timeoutMs`, when given, is the relay's limit for this exchange (held to 1 to 60 s).
     httpRequest: (opts = {}) =>
       invoke('http_request', {
         url: opts.url,
         method: opts.method || 'GET',
         headers: opts.headers || {},
         body: opts.body ?? null,
+        ...(Number.isFinite(opts.timeoutMs)
+          ? { timeout_ms: Math.min(60000, Math.max(1000, Math.round(opts.timeoutMs))) }
+          : {}),
       }).catch((e) => ({ ok: false, status: 0, text: '', error: String(e && e.message ? e.message : e) })),
     performSelfUpdate: (url) => invoke('perform_self_update', { url }),
     // {able, how: 'system' | 'download' | '', reason, retryHelps}, or null from a host that cannot say.

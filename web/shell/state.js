@@ -71,6 +71,9 @@ const FIELDS = [
   ['aiKeyAddress', () => '', falsy],
   ['aiBaseUrl', () => '', falsy],
   ['aiModel', () => '', falsy],
+  // The model on this machine the user picked (provider `local`), and the address of its server.
+  ['localModelBase', () => '', falsy],
+  ['localModel', () => '', falsy],
   ['userMemories', () => [], listOrEmpty],
   ['lastProactiveChatTs', () => 0, falsy],
   ['dailyRandomOutfit', () => false, missing],

@@ -26,6 +26,8 @@ const ORDER = [
   'aiKeyAddress',
   'aiBaseUrl',
   'aiModel',
+  'localModelBase',
+  'localModel',
   'userMemories',
   'lastProactiveChatTs',
   'dailyRandomOutfit',
