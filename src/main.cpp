@@ -141,10 +141,11 @@ int main(int argc, char** argv) {
   if (auto follows = tafu::test_window_follows()) platform.set_window_follows(*follows);
   if (auto path = tafu::test_frame_path()) platform.set_frame_path(*path);
 #endif
-  tafu::DesktopSecretStore secrets;
 #ifdef TAFU_TEST_CONTROL
+  tafu::DesktopSecretStore secrets(tafu::test_secret_deadline());
   auto services = tafu::make_desktop_services(platform, tafu::test_caldav_base(), tafu::test_update_key());
 #else
+  tafu::DesktopSecretStore secrets;
   auto services = tafu::make_desktop_services(platform);
 #endif
   tafu::Host host(platform, secrets, *services);

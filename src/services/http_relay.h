@@ -26,7 +26,8 @@ Json refused_address_record();
 std::optional<HttpExchange> relay_exchange(const HttpRequest& request, const RelayLimits& limits = {});
 // The result record for what came back.
 Json relay_record(const HttpResponse& response);
-// Both, through `transport`. Never throws: whatever goes wrong is the failure record.
+// Both, through `transport`, after the address rule: a refused address is never sent anywhere and
+// answers the refused-address record. Never throws: whatever goes wrong is the failure record.
 Json relay_http(HttpTransport& transport, const HttpRequest& request, const RelayLimits& limits = {});
 
 }  // namespace tafu

@@ -20,9 +20,14 @@ const barAt = [
   { left: 0, top: 0, right: 0, bottom: 0, x: 0, y: 0, choice: 0 },
 ];
 // What the elements placed this frame keep clear of: the pet's hit boxes, the fixed boxes, then
-// each element placed before.
-const avoid = [];
-const petBoxList = [];
+// each element placed before. Lists of a fixed length, the unused places null: no list is made anew.
+const avoid = new Array(24).fill(null);
+let avoiding = 0;
+const keepClearOf = (box) => {
+  if (avoiding < avoid.length) avoid[avoiding++] = box;
+};
+const petBoxList = [null, null];
+const NONE = [];
 const fixedScratch = [];
 const bubbleIn = {
   head,
@@ -164,7 +169,7 @@ export class FrameLoop {
     const { W, H } = this.viewport(view);
     const S = pet.SCALE || 1;
     const { bubble, jumpRope, dock } = this.hud;
-    const fixed = this.hud.fixed || [];
+    const fixed = this.hud.fixed || NONE;
     const jrActive = !!(pet.jr && pet.jr.active);
     petIn.petX = pet.x;
     petIn.petY = pet.y;
@@ -173,17 +178,19 @@ export class FrameLoop {
     petIn.H = H;
     petIn.clingSide = pet.clingSide;
 
-    avoid.length = 0;
-    petBoxList.length = 0;
+    for (let i = 0; i < avoiding; i++) avoid[i] = null;
+    avoiding = 0;
+    petBoxList[0] = petBoxList[1] = null;
     if (typeof pet.hitBoxes === 'function') {
       const boxes = pet.hitBoxes();
-      if (boxes.head && boxes.head.on !== false) petBoxList.push(boxes.head);
-      if (boxes.body && boxes.body.on !== false) petBoxList.push(boxes.body);
+      if (boxes.head && boxes.head.on !== false) petBoxList[0] = boxes.head;
+      if (boxes.body && boxes.body.on !== false) petBoxList[1] = boxes.body;
     }
-    for (let i = 0; i < petBoxList.length; i++) avoid.push(petBoxList[i]);
+    keepClearOf(petBoxList[0]);
+    keepClearOf(petBoxList[1]);
     for (let i = 0; i < fixed.length; i++) {
       const box = layoutBox(fixed[i], (fixedScratch[i] ??= {}));
-      if (box) avoid.push(box);
+      if (box) keepClearOf(box);
     }
 
     if (dock && dock.classList.contains('visible') && !jrActive) {
@@ -192,7 +199,7 @@ export class FrameLoop {
       petIn.length = w > h ? w : h;
       petIn.breadth = w > h ? h : w;
       placeDock(petIn, avoid, dockAt);
-      avoid.push(dockAt);
+      keepClearOf(dockAt);
       dock.classList.toggle('vertical', dockAt.vertical);
       this.place(dock, dockAt.x, dockAt.y);
     }
@@ -200,7 +207,7 @@ export class FrameLoop {
       petIn.width = jumpRope.offsetWidth;
       petIn.height = jumpRope.offsetHeight;
       placeJumpRope(petIn, avoid, jumpAt);
-      avoid.push(jumpAt);
+      keepClearOf(jumpAt);
       this.place(jumpRope, jumpAt.x, jumpAt.y);
     }
     for (let i = 0; i < this.bars.length; i++) {
@@ -209,7 +216,7 @@ export class FrameLoop {
       petIn.width = el.offsetWidth;
       petIn.height = el.offsetHeight;
       placeSideBar(petIn, measures, avoid, barAt[i]);
-      avoid.push(barAt[i]);
+      keepClearOf(barAt[i]);
       this.place(el, barAt[i].x, barAt[i].y);
     }
     if (isShown(bubble)) {

@@ -2,12 +2,32 @@ import { STORAGE_KEY, SECRET_FIELDS, parseState, serializeState, fitRecord } fro
 
 const SECRET_WHAT = { aiApiKey: 'AI 密钥', feishuCaldavPass: '飞书日历的专属密码' };
 
-/** What the pet says when the host could not store the secret `name` (no keyring to keep it). */
-export function secretUnsavedLine(name) {
+// The host's refusal when no Secret Service is on the session bus at all (dbus-daemon's words, then
+// dbus-broker's): nothing can be stored, so nothing stored is lost either.
+const NO_SECRET_SERVICE = /ServiceUnknown|org\.freedesktop\.secrets was not provided|is not activatable/;
+
+const secretWhat = (name) => SECRET_WHAT[name] || '密钥';
+
+/**
+ * What the pet says when the host could not store the secret `name`: there is no keyring to keep
+ * it, or (with the host's `failure` text naming another cause) the keyring did not take it.
+ */
+export function secretUnsavedLine(name, failure) {
+  if (failure && !NO_SECRET_SERVICE.test(failure))
+    return '钥匙环没有应答（可能锁着在等解锁），' + secretWhat(name) + '这次能用，但没存进去，重启塔芙后要重新填写哦～';
   return (
     '系统里没有能保存密钥的钥匙环（比如 gnome-keyring），' +
-    (SECRET_WHAT[name] || '密钥') +
+    secretWhat(name) +
     '这次能用，但存不下来，重启塔芙后要重新填写哦～'
+  );
+}
+
+/** What the pet says when the keyring did not give back the secrets `names`: they may well be stored. */
+export function secretUnreadLine(names) {
+  return (
+    '钥匙环没有应答（可能锁着在等解锁），没能读出保存的' +
+    names.map(secretWhat).join('和') +
+    '，这次先当没填；存过的不会丢，解锁钥匙环后重启塔芙就能读到～'
   );
 }
 
@@ -17,15 +37,19 @@ export function secretUnsavedLine(name) {
  * The secrets are read asynchronously at start. Until a secret's first read has finished, saves leave
  * it alone: the in-memory value is still the empty default, and writing it would delete the stored one.
  * A write the host refuses (no Secret Service) keeps the value in memory for this run and is told to
- * `onSecretUnsaved`, so that the user hears it will not be kept.
+ * `onSecretUnsaved`, so that the user hears it will not be kept. A read that fails counts as nothing
+ * stored, which saves then leave alone; unless no Secret Service exists at all, the names are told
+ * once to `onSecretUnread`, so that the user does not take a keyring that did not answer for a lost key.
  */
 export class StateStore {
   /**
    * @param {Storage|null} storage local storage, or null where none is available
    * @param {() => object|null} getBridge answers the bridge object (or null in browser preview)
-   * @param {{onTrimmed?: () => void, onSaveFailed?: () => void, onSecretUnsaved?: (name) => void}} tell
+   * @param {{onTrimmed?: () => void, onSaveFailed?: () => void, onSecretUnsaved?: (name, failure) => void,
+   *   onSecretUnread?: (names) => void}} tell
    *   called when a save had to take old entries out to fit, once when writing fails (again only
-   *   after a save succeeded), and with a secret's name when the host could not store it
+   *   after a save succeeded), with a secret's name and the host's refusal when it could not store it,
+   *   and with the names of the secrets the keyring did not give back
    */
   constructor(storage, getBridge = () => null, tell = {}) {
     this.storage = storage;
@@ -55,13 +79,15 @@ export class StateStore {
       for (const name of SECRET_FIELDS) this.secrets[name].ready = true;
       return this.secretsReady;
     }
+    const unread = [];
     this.secretsReady = Promise.all(
       SECRET_FIELDS.map(async (name) => {
         let stored;
         try {
           stored = String((await bridge.readSecret(name)) ?? '');
-        } catch {
+        } catch (e) {
           stored = '';
+          if (!NO_SECRET_SERVICE.test(String((e && e.message) || e))) unread.push(name);
         }
         const entry = this.secrets[name];
         entry.written = stored;
@@ -70,7 +96,10 @@ export class StateStore {
         if (this.state[name] === '') this.state[name] = stored;
         else this.writeSecretIfChanged(name);
       }),
-    ).then(() => undefined);
+    ).then(() => {
+      if (unread.length && typeof this.tell.onSecretUnread === 'function')
+        this.tell.onSecretUnread(SECRET_FIELDS.filter((name) => unread.includes(name)));
+    });
     return this.secretsReady;
   }
 

@@ -16,9 +16,52 @@ function wearsTallTop(acc) {
   return false;
 }
 
+// Scratch: these run every frame all day, so they fill these rather than allocate.
+const ext = { left: 0, top: 0, right: 0, bottom: 0 };
+const usualAt = { x: 0, y: 0 };
+const pool = Array.from({ length: 8 }, () => [0, 0]);
+// Lists of a fixed length, the unused places null: no list is made anew.
+const tries = [null, null, null, null, null, null, null, null];
+let count = 0;
+const req = { tries, w: 0, h: 0, W: 0, H: 0, avoid: null };
+const got = { left: 0, top: 0, right: 0, bottom: 0, choice: 0 };
+// The dock's rows and columns, each with its place in the one order of preference.
+const rowTries = [null, null, null, null];
+const colTries = [null, null, null, null];
+const rowRank = [0, 0, 0, 0];
+const colRank = [0, 0, 0, 0];
+let rows = 0;
+let cols = 0;
+const rowPool = Array.from({ length: 4 }, () => [0, 0]);
+const colPool = Array.from({ length: 4 }, () => [0, 0]);
+
+// Starts a list of tries; `put` adds one.
+function clearTries() {
+  for (let i = 0; i < tries.length; i++) tries[i] = null;
+  count = 0;
+}
+function put(x, y) {
+  const t = pool[count];
+  t[0] = x;
+  t[1] = y;
+  tries[count++] = t;
+}
+
 // The box around the pet's hit boxes; a point at the ground line without any.
 function petExtent(p) {
-  return unionOf(p.boxes || []) || { left: p.petX, right: p.petX, top: p.petY, bottom: p.petY };
+  if (unionOf(p.boxes || [], ext)) return ext;
+  ext.left = ext.right = p.petX;
+  ext.top = ext.bottom = p.petY;
+  return ext;
+}
+
+function place(w, h, W, H, avoid, out) {
+  req.w = w;
+  req.h = h;
+  req.W = W;
+  req.H = H;
+  req.avoid = avoid;
+  return placeClear(req, out);
 }
 
 /**
@@ -51,20 +94,23 @@ export function placeBubble(p, avoid, out = {}) {
   const w = p.width || 200;
   const h = p.height || 38;
   const { head, W, H } = p;
-  const usual = bubbleAnchor(p, {});
+  const usual = bubbleAnchor(p, usualAt);
   const pet = petExtent(p);
   const beside = clamp(head.y - h / 2, EDGE, H - EDGE - h);
-  const right = [pet.right + GAP, beside];
-  const left = [pet.left - GAP - w, beside];
   // Above the head as usual, but never on the head's hit box (a clinging pet's reaches higher).
   const usualBottom = Math.max(h + EDGE, Math.min(usual.y, pet.top - GAP));
-  const tries = [
-    [usual.x - w / 2, usualBottom - h],
-    ...(p.clingSide === 'right' ? [left, right] : [right, left]),
-    [head.x - w / 2, pet.top - GAP - h],
-    [head.x - w / 2, pet.bottom + GAP],
-  ];
-  placeClear({ tries, w, h, W, H, avoid }, out);
+  clearTries();
+  put(usual.x - w / 2, usualBottom - h);
+  if (p.clingSide === 'right') {
+    put(pet.left - GAP - w, beside);
+    put(pet.right + GAP, beside);
+  } else {
+    put(pet.right + GAP, beside);
+    put(pet.left - GAP - w, beside);
+  }
+  put(head.x - w / 2, pet.top - GAP - h);
+  put(head.x - w / 2, pet.bottom + GAP);
+  place(w, h, W, H, avoid, out);
   out.x = out.left + w / 2;
   out.y = out.bottom;
   // The tail points at the head from the side of the bubble that faces it.
@@ -91,14 +137,13 @@ export function placeJumpRope(p, avoid, out = {}) {
   const h = p.height || 40;
   const pet = petExtent(p);
   const feet = Math.min(petY, H - EDGE) - h;
-  const below = Math.max(petY + 18, pet.bottom + GAP);
-  const tries = [
-    [clamp(petX - w / 2, EDGE, W - EDGE - w), below],
-    [pet.right + GAP, feet],
-    [pet.left - GAP - w, feet],
-    [clamp(petX - w / 2, EDGE, W - EDGE - w), pet.top - GAP - h],
-  ];
-  placeClear({ tries, w, h, W, H, avoid }, out);
+  const x = clamp(petX - w / 2, EDGE, W - EDGE - w);
+  clearTries();
+  put(x, Math.max(petY + 18, pet.bottom + GAP));
+  put(pet.right + GAP, feet);
+  put(pet.left - GAP - w, feet);
+  put(x, pet.top - GAP - h);
+  place(w, h, W, H, avoid, out);
   out.x = out.left + w / 2;
   out.y = out.top;
   return out;
@@ -113,18 +158,18 @@ export function placeSideBar(p, measures, avoid, out = {}) {
   const w = p.width || measures.defaultWidth;
   const h = p.height || 40;
   const g = 82 * S;
-  const cy = clamp(petY - measures.yLift * S, measures.yMin, H - 36);
+  const top = clamp(petY - measures.yLift * S, measures.yMin, H - 36) - h / 2;
   const pet = petExtent(p);
   const rightX = Math.max(petX + g, pet.right + GAP);
   const leftX = Math.min(petX - g, pet.left - GAP) - w;
-  const sides = rightX + w > W - EDGE ? [leftX, rightX] : [rightX, leftX];
-  const tries = [
-    [sides[0], cy - h / 2],
-    [sides[1], cy - h / 2],
-    [clamp(petX - w / 2, EDGE, W - EDGE - w), pet.top - GAP - h],
-    [clamp(petX - w / 2, EDGE, W - EDGE - w), pet.bottom + GAP],
-  ];
-  placeClear({ tries, w, h, W, H, avoid }, out);
+  const flip = rightX + w > W - EDGE;
+  const x = clamp(petX - w / 2, EDGE, W - EDGE - w);
+  clearTries();
+  put(flip ? leftX : rightX, top);
+  put(flip ? rightX : leftX, top);
+  put(x, pet.top - GAP - h);
+  put(x, pet.bottom + GAP);
+  place(w, h, W, H, avoid, out);
   out.x = out.left;
   out.y = out.top + h / 2;
   return out;
@@ -132,6 +177,19 @@ export function placeSideBar(p, measures, avoid, out = {}) {
 
 export const ORACLE_BAR = { defaultWidth: 250, yLift: 70, yMin: 48 };
 export const QUICK_REPLY_BAR = { defaultWidth: 276, yLift: 68, yMin: 54 };
+
+function putDock(vertical, rank, x, y) {
+  const at = vertical ? cols++ : rows++;
+  const t = (vertical ? colPool : rowPool)[at];
+  t[0] = x;
+  t[1] = y;
+  (vertical ? colTries : rowTries)[at] = t;
+  (vertical ? colRank : rowRank)[at] = rank;
+}
+
+// How good the place `got` is in the dock's one order: a place of its own by its rank, then a free
+// place found, then none.
+const rankOf = (ranks) => (got.choice >= 0 ? ranks[got.choice] : got.choice === -1 ? 100 : 200);
 
 /**
  * The dock. `length` is its long side and `breadth` its button size (0 when unmeasured). A free pet
@@ -148,41 +206,44 @@ export function placeDock(p, avoid, out = {}) {
   const colTop = clamp(petY - 30 * S - L / 2, EDGE, H - EDGE - L);
   const feet = Math.min(petY, H - EDGE) - B;
   const rowX = clamp(petX - L / 2, EDGE, W - EDGE - L);
-  const row = (x, y) => [x, y, false];
-  const column = (x, y) => [x, y, true];
-  let tries;
+  for (let i = 0; i < rowTries.length; i++) rowTries[i] = colTries[i] = null;
+  rows = cols = 0;
   if (clingSide === 'left' || clingSide === 'right') {
     const colX = clingSide === 'left' ? Math.max(82 * S, pet.right + GAP) : Math.min(W - 82 * S, pet.left - GAP) - B;
-    tries = [column(colX, colTop), row(rowX, pet.bottom + GAP), row(rowX, pet.top - GAP - B)];
+    putDock(true, 0, colX, colTop);
+    putDock(false, 1, rowX, pet.bottom + GAP);
+    putDock(false, 2, rowX, pet.top - GAP - B);
   } else {
-    tries = [
-      row(rowX, Math.max(petY + 18, pet.bottom + GAP)),
-      row(pet.right + GAP, feet),
-      row(pet.left - GAP - L, feet),
-      column(pet.right + GAP, colTop),
-      column(pet.left - GAP - B, colTop),
-      row(rowX, pet.top - GAP - B),
-    ];
+    putDock(false, 0, rowX, Math.max(petY + 18, pet.bottom + GAP));
+    putDock(false, 1, pet.right + GAP, feet);
+    putDock(false, 2, pet.left - GAP - L, feet);
+    putDock(true, 3, pet.right + GAP, colTop);
+    putDock(true, 4, pet.left - GAP - B, colTop);
+    putDock(false, 5, rowX, pet.top - GAP - B);
   }
-  // Rows first, then columns: each orientation has its own size.
-  let best = null;
-  for (const vertical of [false, true]) {
-    const mine = tries.filter((t) => t[2] === vertical);
-    if (mine.length === 0) continue;
-    const w = vertical ? B : L;
-    const h = vertical ? L : B;
-    const got = placeClear({ tries: mine, w, h, W, H, avoid }, {});
-    const rank = got.choice >= 0 ? tries.indexOf(mine[got.choice]) : got.choice === -1 ? 100 : 200;
-    if (!best || rank < best.rank) best = { got, vertical, rank };
-  }
-  const { got, vertical } = best;
+  // Rows and columns have sizes of their own: each is placed, and the better place wins.
+  req.tries = rowTries;
+  place(L, B, W, H, avoid, got);
+  const rowRankGot = rankOf(rowRank);
+  let vertical = false;
   out.left = got.left;
   out.top = got.top;
   out.right = got.right;
   out.bottom = got.bottom;
   out.choice = got.choice;
+  req.tries = colTries;
+  place(B, L, W, H, avoid, got);
+  if (rankOf(colRank) < rowRankGot) {
+    vertical = true;
+    out.left = got.left;
+    out.top = got.top;
+    out.right = got.right;
+    out.bottom = got.bottom;
+    out.choice = got.choice;
+  }
+  req.tries = tries;
   out.vertical = vertical;
-  out.x = vertical ? got.left : got.left + L / 2;
-  out.y = vertical ? got.top + L / 2 : got.top;
+  out.x = vertical ? out.left : out.left + L / 2;
+  out.y = vertical ? out.top + L / 2 : out.top;
   return out;
 }

@@ -39,6 +39,9 @@ function clearOf(box, avoid, gap) {
 }
 
 const scratch = { left: 0, top: 0, right: 0, bottom: 0 };
+// The edges a free place may stand at, refilled on each search (no array is made anew: the search
+// runs every frame while something is in the way).
+let edges = { xs: new Float64Array(16), ys: new Float64Array(16) };
 function setBox(b, left, top, w, h) {
   b.left = left;
   b.top = top;
@@ -49,37 +52,56 @@ function setBox(b, left, top, w, h) {
 
 /**
  * Places a w×h box. `tries` lists top-left corners ([left, top]) in order of preference; `avoid` the
- * boxes it must keep `gap` from (null entries are skipped). Fills and answers `out` with the box and
+ * boxes it must keep `gap` from (null entries in either are skipped, so callers can keep lists of a
+ * fixed length). Fills and answers `out` with the box and
  * `choice`: the index of the try taken, -1 for a free place found beyond them, -2 when nothing is free.
  */
 export function placeClear({ tries, w, h, W, H, avoid, gap = GAP, pad = EDGE }, out = {}) {
   const lo = pad;
   const hiX = W - pad - w;
   const hiY = H - pad - h;
-  // 1. A preferred place as it stands.
+  // 1. A preferred place as it stands (a plain loop: every frame places the bubble and the dock).
   for (let i = 0; i < tries.length; i++) {
-    const [x, y] = tries[i];
+    if (!tries[i]) continue;
+    const x = tries[i][0];
+    const y = tries[i][1];
     setBox(scratch, x, y, w, h);
     if (insideArea(scratch, W, H, pad) && clearOf(scratch, avoid, gap)) return finish(out, x, y, w, h, i);
   }
   // 2. The free place nearest the first choice: every free place can slide until it meets an edge of
   // the area or of a box on each axis, so those edges are the only places to look.
-  const fx = tries.length ? clamp(tries[0][0], lo, hiX) : lo;
-  const fy = tries.length ? clamp(tries[0][1], lo, hiY) : lo;
-  const xs = [fx, lo, hiX];
-  const ys = [fy, lo, hiY];
+  const first = tries[0];
+  const fx = first ? clamp(first[0], lo, hiX) : lo;
+  const fy = first ? clamp(first[1], lo, hiY) : lo;
+  if (edges.xs.length < 3 + 2 * avoid.length) {
+    const size = 2 * (3 + 2 * avoid.length);
+    edges = { xs: new Float64Array(size), ys: new Float64Array(size) };
+  }
+  const ex = edges.xs;
+  const ey = edges.ys;
+  let n = 0;
+  ex[n] = fx;
+  ey[n++] = fy;
+  ex[n] = lo;
+  ey[n++] = lo;
+  ex[n] = hiX;
+  ey[n++] = hiY;
   for (let i = 0; i < avoid.length; i++) {
     const b = avoid[i];
     if (!b) continue;
-    xs.push(b.left - gap - w, b.right + gap);
-    ys.push(b.top - gap - h, b.bottom + gap);
+    ex[n] = b.left - gap - w;
+    ey[n++] = b.top - gap - h;
+    ex[n] = b.right + gap;
+    ey[n++] = b.bottom + gap;
   }
   let best = Infinity;
   let bx = 0;
   let by = 0;
-  for (const x of xs) {
+  for (let i = 0; i < n; i++) {
+    const x = ex[i];
     if (x < lo - 0.5 || x > hiX + 0.5) continue;
-    for (const y of ys) {
+    for (let j = 0; j < n; j++) {
+      const y = ey[j];
       if (y < lo - 0.5 || y > hiY + 0.5) continue;
       setBox(scratch, x, y, w, h);
       if (!clearOf(scratch, avoid, gap)) continue;
@@ -95,6 +117,7 @@ export function placeClear({ tries, w, h, W, H, avoid, gap = GAP, pad = EDGE }, 
   // 3. Nowhere free (a box larger than what is left): the preferred place, inside, that covers least.
   let least = Infinity;
   for (let i = 0; i < Math.max(1, tries.length); i++) {
+    if (tries.length && !tries[i]) continue;
     const x = clamp(tries.length ? tries[i][0] : lo, lo, hiX);
     const y = clamp(tries.length ? tries[i][1] : lo, lo, hiY);
     const c = coveredArea(setBox(scratch, x, y, w, h), avoid, gap);
@@ -167,13 +190,19 @@ export function petBoxes(pet, out = [], reach = 0) {
   return out;
 }
 
-/** The union of boxes, or null for none. */
-export function unionOf(boxes) {
+/** The union of boxes (into `out` when given), or null for none. */
+export function unionOf(boxes, out = null) {
   let u = null;
-  for (const b of boxes) {
+  for (let i = 0; i < boxes.length; i++) {
+    const b = boxes[i];
     if (!b) continue;
-    if (!u) u = { left: b.left, top: b.top, right: b.right, bottom: b.bottom };
-    else {
+    if (!u) {
+      u = out || {};
+      u.left = b.left;
+      u.top = b.top;
+      u.right = b.right;
+      u.bottom = b.bottom;
+    } else {
       u.left = Math.min(u.left, b.left);
       u.top = Math.min(u.top, b.top);
       u.right = Math.max(u.right, b.right);

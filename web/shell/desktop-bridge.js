@@ -1,6 +1,6 @@
 // The bridge object `tafuDesktop`: the page's one entry to the host's commands and events, built over
 // the host's document-start script object ({invoke, listen}). Members never throw to their callers
-// except where a caller needs the failure (self-update).
+// except where a caller needs the failure (self-update, reading a secret).
 
 const nothing = () => undefined;
 
@@ -74,10 +74,14 @@ export function buildDesktopBridge(raw) {
         body: String(notice.body ?? ''),
         about: String(notice.about ?? ''),
       }).catch((e) => ({ shown: false, error: String(e && e.message ? e.message : e) })),
+    // Resolves the stored text ('' when none is stored); rejects with why it could not be read, so that
+    // a keyring that did not answer is not taken for one without the key.
     readSecret: (name) =>
       invoke('read_secret', { name }).then(
         (v) => (typeof v === 'string' ? v : ''),
-        () => '',
+        (e) => {
+          throw new Error(String((e && e.message) || e || '读取失败'));
+        },
       ),
     // Resolves '' once stored, or why not (no Secret Service, a locked keyring); never rejects.
     writeSecret: (name, value) =>

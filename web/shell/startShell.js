@@ -5,7 +5,7 @@
 // `bridge` (the bridge object or null); the panel and menu operations by name (`togglePanel`,
 // `closeAllOverlaysExcept`, `openContextMenu`, ...); `perform(actionId)` and `actions`, the one table
 // of actions; and `features`, where each feature registers the entry points others call by name.
-import { StateStore, secretUnsavedLine } from './StateStore.js';
+import { StateStore, secretUnsavedLine, secretUnreadLine } from './StateStore.js';
 import { SpeechBubble } from './SpeechBubble.js';
 import { LineBag } from './LineBag.js';
 import { FrameLoop } from './FrameLoop.js';
@@ -77,7 +77,8 @@ export function startShell({ win, TafuPet, storage = null, random = Math.random 
     onTrimmed: () => app.say && app.say(RECORD_TRIMMED_LINE, 6000, { force: true }),
     onSaveFailed: () => app.say && app.say(SAVE_FAILED_LINE, 6000, { force: true }),
     // Called with a secret's name when the host could not store it: the value lasts only this run.
-    onSecretUnsaved: (name) => app.say && app.say(secretUnsavedLine(name), 9000, { force: true }),
+    onSecretUnsaved: (name, failure) => app.say && app.say(secretUnsavedLine(name, failure), 9000, { force: true }),
+    onSecretUnread: (names) => app.say && app.say(secretUnreadLine(names), 9000, { force: true }),
   });
   app.store = store;
   app.state = store.state;
@@ -124,6 +125,8 @@ export function startShell({ win, TafuPet, storage = null, random = Math.random 
   // The canvas covers only what the pet paints: the overlay repaints a small area, not the window.
   pet.fitCanvas = true;
   pet.viewport = app.viewport;
+  // The engine measured the view when it was made; its world is the work area.
+  pet.resize();
   app.pet = pet;
   applyStoredSettings(app);
 

@@ -3,6 +3,7 @@
 #include <libsecret/secret.h>
 
 #include "app_identity.h"
+#include "platform/linux/bounded_call.h"
 
 namespace tafu {
 
@@ -34,20 +35,32 @@ void keep_running_if_the_bus_drops() {
   g_object_unref(bus);
 }
 
-Error take_error(GError* error, const char* fallback) {
+// A call the deadline ended says so: the store is there but did not answer (a keyring waiting on an
+// unlock prompt nobody sees, a service that hangs).
+constexpr const char* kNoAnswer = "the secret store did not answer in time";
+
+Error take_error(GError* error, const BoundedCall& call, const char* fallback) {
   std::string text = error && error->message ? error->message : fallback;
+  if (call.timed_out() && g_error_matches(error, G_IO_ERROR, G_IO_ERROR_CANCELLED)) text = kNoAnswer;
   if (error) g_error_free(error);
   return Error{text};
 }
 
 }  // namespace
 
+LibsecretStore::LibsecretStore(std::optional<std::chrono::milliseconds> deadline)
+    : deadline_(deadline.value_or(kSecretCallDeadline)) {}
+
 Result<std::string> LibsecretStore::read(const std::string& name) {
   keep_running_if_the_bus_drops();
+  BoundedCall call(deadline_);
+  secret_password_lookup(schema(), call.cancellable(), BoundedCall::finished, &call, "application", kAppId, "name",
+                         name.c_str(), nullptr);
+  GAsyncResult* done = call.wait();
+  if (!done) return Error{kNoAnswer};
   GError* error = nullptr;
-  gchar* value =
-      secret_password_lookup_sync(schema(), nullptr, &error, "application", kAppId, "name", name.c_str(), nullptr);
-  if (error) return take_error(error, "the secret store cannot be read");
+  gchar* value = secret_password_lookup_finish(done, &error);
+  if (error) return take_error(error, call, "the secret store cannot be read");
   std::string out = value ? value : "";
   if (value) secret_password_free(value);  // wipes the copy
   return out;
@@ -55,19 +68,28 @@ Result<std::string> LibsecretStore::read(const std::string& name) {
 
 VoidResult LibsecretStore::write(const std::string& name, const std::string& value) {
   keep_running_if_the_bus_drops();
-  GError* error = nullptr;
+  BoundedCall call(deadline_);
   std::string label = std::string(kAppId) + "/" + name;
-  gboolean stored = secret_password_store_sync(schema(), SECRET_COLLECTION_DEFAULT, label.c_str(), value.c_str(),
-                                               nullptr, &error, "application", kAppId, "name", name.c_str(), nullptr);
-  if (error || !stored) return take_error(error, "the secret store refused the write");
+  secret_password_store(schema(), SECRET_COLLECTION_DEFAULT, label.c_str(), value.c_str(), call.cancellable(),
+                        BoundedCall::finished, &call, "application", kAppId, "name", name.c_str(), nullptr);
+  GAsyncResult* done = call.wait();
+  if (!done) return Error{kNoAnswer};
+  GError* error = nullptr;
+  gboolean stored = secret_password_store_finish(done, &error);
+  if (error || !stored) return take_error(error, call, "the secret store refused the write");
   return Ok{};
 }
 
 VoidResult LibsecretStore::remove(const std::string& name) {
   keep_running_if_the_bus_drops();
+  BoundedCall call(deadline_);
+  secret_password_clear(schema(), call.cancellable(), BoundedCall::finished, &call, "application", kAppId, "name",
+                        name.c_str(), nullptr);
+  GAsyncResult* done = call.wait();
+  if (!done) return Error{kNoAnswer};
   GError* error = nullptr;
-  secret_password_clear_sync(schema(), nullptr, &error, "application", kAppId, "name", name.c_str(), nullptr);
-  if (error) return take_error(error, "the secret store refused the deletion");
+  secret_password_clear_finish(done, &error);
+  if (error) return take_error(error, call, "the secret store refused the deletion");
   return Ok{};  // nothing stored is not an error
 }
 

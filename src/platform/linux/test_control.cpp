@@ -155,4 +155,12 @@ std::optional<FramePath> test_frame_path() {
   return std::string_view(wanted) == "gpu" ? FramePath::kGpu : FramePath::kProcessor;
 }
 
+std::optional<std::chrono::milliseconds> test_secret_deadline() {
+  const char* wanted = std::getenv("TAFU_TEST_SECRET_DEADLINE_MS");
+  if (!wanted || !*wanted) return std::nullopt;
+  long ms = std::strtol(wanted, nullptr, 10);
+  if (ms <= 0) return std::nullopt;
+  return std::chrono::milliseconds(ms);
+}
+
 }  // namespace tafu

@@ -1,6 +1,7 @@
 #pragma once
 // Test builds only: a line protocol on stdin/stdout through which the desktop tests run script in
 // the page. Never part of the shipped host.
+#include <chrono>
 #include <optional>
 #include <string>
 
@@ -20,5 +21,8 @@ std::optional<bool> test_window_follows();
 // TAFU_TEST_FRAME_PATH=gpu or processor: the web view's frame path whatever the machine has; nullopt
 // leaves the machine's choice. For tests that compare the two, and benchmarks.
 std::optional<FramePath> test_frame_path();
+// TAFU_TEST_SECRET_DEADLINE_MS: how long one secret-store call may wait, shorter than the user's, for
+// tests of a store that never answers; nullopt leaves the host's own.
+std::optional<std::chrono::milliseconds> test_secret_deadline();
 
 }  // namespace tafu

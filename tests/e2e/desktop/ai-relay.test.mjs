@@ -99,3 +99,32 @@ test('through the relay: a reply, a 429 with its status, and the free line after
     'the body as the page wrote it',
   );
 });
+
+test('a custom address read two ways is refused in the page and in the relay: the key reaches no one', async () => {
+  // A page's URL parser reads the backslash as a path separator and sees this machine; libcurl reads
+  // "127.0.0.1:<port>\" as user info and would connect to the other server, key and all.
+  const recorder = await startScriptedServer([
+    { method: 'POST', path: '/v1/chat/completions', body: chatCompletion('x') },
+  ]);
+  try {
+    const address = `${server.base}\\@127.0.0.1:${new URL(recorder.base).port}/v1/chat/completions`;
+    const state = {
+      aiProvider: 'custom',
+      aiBaseUrl: address,
+      aiModel: 'm',
+      aiApiKey: 'secret',
+      aiKeyProvider: 'custom',
+    };
+    assert.deepEqual(await callInPage({}, state), { text: null, status: 0, error: 'bad_url', fellBack: false });
+    const relayed = await host.invoke('http_request', {
+      url: address,
+      method: 'POST',
+      headers: { Authorization: 'Bearer secret' },
+      body: '{}',
+    });
+    assert.deepEqual(relayed, { ok: true, value: { ok: false, status: 0, text: '', error: 'bad_url' } });
+    assert.deepEqual(recorder.requests, [], 'nothing reached the server libcurl would have connected to');
+  } finally {
+    await recorder.close();
+  }
+});

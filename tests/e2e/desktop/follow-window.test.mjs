@@ -22,6 +22,9 @@ let desktop, host, client, belowEvents;
 
 before(async () => {
   desktop = await startDesktop({ width: 1280, height: 800 });
+  // The pointer starts in the middle of the screen, where the falling pet would pass under it and
+  // show the dock: it waits in a corner.
+  await desktop.x('xdotool', 'mousemove', '20', '20');
   belowEvents = '';
   const xev = spawn('xev', ['-name', 'tafu-test-below', '-geometry', '1280x800+0+0', '-event', 'button'], {
     env: desktop.env,
@@ -116,12 +119,27 @@ test('clicks just outside the window, at four distances, reach the window beneat
 });
 
 test('the window grows to hold an open panel, takes its clicks, and shrinks when it closes', async () => {
+  // Only the pet, its dock and the panel show: the line of the click before has ended (beside the
+  // panel it would widen what shows past half the work area, which then takes the whole of it).
+  await waitFor(
+    () => host.evaluate("return document.getElementById('speech-bubble').classList.contains('hidden')"),
+    'the last line to end',
+  );
   const head = await host.evaluate('return window.__pet.getHeadWorldPos({ x: 0, y: 0 })');
   await desktop.x('xdotool', 'mousemove', String(Math.round(head.x)), String(Math.round(head.y)));
   await waitFor(
     () => host.evaluate("return document.getElementById('dock-bar').classList.contains('visible')"),
     'the dock',
   );
+  // The dock stands beside the pet's feet: the window grows to hold it before it takes a click.
+  const dock = await waitFor(
+    () =>
+      host.evaluate(`const r = document.getElementById('dock-bar').getBoundingClientRect();
+        const s = document.getElementById('desktop-stage').getBoundingClientRect();
+        return r.left > s.left && [r.left - s.left, r.top - s.top, r.right - s.left, r.bottom - s.top];`),
+    'the dock to be placed',
+  );
+  await windowHolding([dock], 'the dock');
   await clickElement(desktop, host, 'btn-settings');
   await waitFor(
     () => host.evaluate("return !document.getElementById('panel-settings').classList.contains('hidden')"),

@@ -115,7 +115,13 @@ test(`${CALLS} mixed relay calls: each answered as its kind, the host alive, no 
   const outcomes = await host.evaluate(
     `const kinds = ${JSON.stringify(kinds.map(([, args]) => args))};
      let seed = 20270105;
-     const rand = () => ((seed = (seed * 1103515245 + 12345) >>> 0) / 4294967296);
+     // mulberry32: a plain LCG in floating point loses its low bits and falls into short cycles.
+     const rand = () => {
+       seed = (seed + 0x6d2b79f5) >>> 0;
+       let t = Math.imul(seed ^ (seed >>> 15), seed | 1);
+       t ^= t + Math.imul(t ^ (t >>> 7), t | 61);
+       return ((t ^ (t >>> 14)) >>> 0) / 4294967296;
+     };
      const order = Array.from({ length: ${CALLS} }, () => Math.floor(rand() * kinds.length));
      const bridge = window.__TAFU_BRIDGE__;
      const outcomes = new Array(order.length);

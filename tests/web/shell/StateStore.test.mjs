@@ -1,6 +1,6 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { StateStore, secretUnsavedLine } from '../../../web/shell/StateStore.js';
+import { StateStore, secretUnsavedLine, secretUnreadLine } from '../../../web/shell/StateStore.js';
 import { STORAGE_KEY, RECORD_MAX_CHARS } from '../../../web/shell/state.js';
 
 class MemoryStorage {
@@ -83,17 +83,36 @@ test('changed secrets are written on save, clearing one deletes it, and neither 
   assert.ok(!text.includes('sk-new') && !text.includes('pw-new'), 'no secret in the stored text');
 });
 
-test('a failing read counts as nothing stored and does not write', async () => {
-  const writes = [];
-  const bridge = {
-    readSecret: () => Promise.reject(new Error('keyring locked')),
-    writeSecret: (...a) => writes.push(a),
-  };
-  const store = new StateStore(new MemoryStorage(), () => bridge);
-  await store.loadSecrets();
-  store.save();
-  assert.equal(store.state.aiApiKey, '');
-  assert.deepEqual(writes, []);
+test('a failing read counts as nothing stored, does not write, and is said once unless no keyring exists', async () => {
+  const noService = 'The name is not activatable';
+  const cases = [
+    { name: 'no answer in time', fail: { aiApiKey: 'the secret store did not answer in time' }, told: [['aiApiKey']] },
+    {
+      name: 'both refused',
+      fail: { aiApiKey: 'keyring locked', feishuCaldavPass: 'refused: too many calls are waiting' },
+      told: [['feishuCaldavPass', 'aiApiKey']],
+    },
+    { name: 'no Secret Service at all', fail: { aiApiKey: noService, feishuCaldavPass: noService }, told: [] },
+    { name: 'both read', fail: {}, told: [] },
+  ];
+  for (const c of cases) {
+    const writes = [];
+    const bridge = {
+      readSecret: (name) => (c.fail[name] ? Promise.reject(new Error(c.fail[name])) : Promise.resolve('')),
+      writeSecret: (...a) => writes.push(a),
+    };
+    const told = [];
+    const store = new StateStore(new MemoryStorage(), () => bridge, { onSecretUnread: (names) => told.push(names) });
+    await store.loadSecrets();
+    store.save();
+    assert.equal(store.state.aiApiKey, '', c.name);
+    assert.deepEqual(writes, [], `${c.name}: a key the keyring may still hold is neither deleted nor replaced`);
+    assert.deepEqual(told, c.told, c.name);
+  }
+  assert.match(
+    secretUnreadLine(['feishuCaldavPass', 'aiApiKey']),
+    /没能读出保存的飞书日历的专属密码和AI 密钥.*存过的不会丢/,
+  );
 });
 
 test('without a host the secrets live in memory only', async () => {
@@ -199,4 +218,13 @@ test('a secret the host cannot store is kept for this run and said so, once per 
   }
   assert.match(secretUnsavedLine('aiApiKey'), /钥匙环.*AI 密钥.*存不下来/);
   assert.match(secretUnsavedLine('feishuCaldavPass'), /飞书日历的专属密码/);
+  assert.match(
+    secretUnsavedLine('aiApiKey', 'The name org.freedesktop.secrets was not provided by any .service files'),
+    /系统里没有能保存密钥的钥匙环/,
+  );
+  assert.match(
+    secretUnsavedLine('aiApiKey', 'the secret store did not answer in time'),
+    /钥匙环没有应答.*AI 密钥这次能用，但没存进去/,
+    'a keyring that is there but did not take the key is not called missing',
+  );
 });

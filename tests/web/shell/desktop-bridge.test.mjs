@@ -84,7 +84,7 @@ test('failures come back as the documented records, or are swallowed', async () 
   const d = buildDesktopBridge(raw);
   assert.deepEqual(await d.httpRequest({ url: 'x' }), { ok: false, status: 0, text: '', error: 'boom' });
   assert.deepEqual(await d.syncFeishuCaldav('u', 'p'), { ics: '', error: '同步失败' });
-  assert.equal(await d.readSecret('aiApiKey'), '');
+  await assert.rejects(d.readSecret('aiApiKey'), { message: 'boom' }, 'a failed read is not taken for no key');
   assert.equal(await d.selfUpdateSupport(), null, 'a host that cannot say answers null');
   assert.equal(await d.writeSecret('aiApiKey', 'v'), 'boom', 'a refused write answers why, for the user to hear');
   await d.setIgnoreMouse(true);
@@ -96,7 +96,7 @@ test('failures come back as the documented records, or are swallowed', async () 
   );
 });
 
-test('readSecret answers the stored text, "" for anything else', async () => {
+test('readSecret answers the stored text, "" for nothing stored', async () => {
   const stored = { aiApiKey: 'sk-1', feishuCaldavPass: null };
   const d = buildDesktopBridge(fakeRaw({ read_secret: ({ name }) => Promise.resolve(stored[name]) }));
   assert.equal(await d.readSecret('aiApiKey'), 'sk-1');
