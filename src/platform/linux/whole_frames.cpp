@@ -97,8 +97,13 @@ gboolean draw_whole(GtkWidget* widget, cairo_t* cr) {
 // redrawn where it changed.
 void update_announced(GtkWidget* widget, const cairo_region_t* region, void* caller) {
   if (!frames || widget != frames->view || probe) return;
-  Dl_info info;
-  if (!dladdr(caller, &info) || !info.dli_fname || !std::strstr(info.dli_fname, "libwebkit2gtk")) return;
+  // Asked from one place in WebKit, every frame: the library is looked up for a new caller only.
+  static void* webkit_caller = nullptr;
+  if (caller != webkit_caller) {
+    Dl_info info;
+    if (!dladdr(caller, &info) || !info.dli_fname || !std::strstr(info.dli_fname, "libwebkit2gtk")) return;
+    webkit_caller = caller;
+  }
   cairo_region_union(frames->since_draw, region);
   if (frames->store) take_out(*frames, region);
 }
