@@ -96,7 +96,9 @@ gboolean draw_whole(GtkWidget* widget, cairo_t* cr) {
 // WebKit announces each update it copied into the store, and only those, by asking the view to be
 // redrawn where it changed.
 void update_announced(GtkWidget* widget, const cairo_region_t* region, void* caller) {
-  if (!frames || widget != frames->view || probe) return;
+  // (Also while the view is asked which store it paints from: WebKit may first wait there for the
+  // page's new picture, after a resize or being shown again.)
+  if (!frames || widget != frames->view) return;
   // Asked from one place in WebKit, every frame: the library is looked up for a new caller only.
   static void* webkit_caller = nullptr;
   if (caller != webkit_caller) {
