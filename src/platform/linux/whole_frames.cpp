@@ -14,6 +14,7 @@ struct WholeFrames {
   cairo_surface_t* store = nullptr;    // WebKit's backing store, held so that its address is never reused
   cairo_surface_t* picture = nullptr;  // what the view shows
   cairo_region_t* since_draw = cairo_region_create();  // the updates announced since the view last drew
+  bool announced = false;                              // WebKit was seen announcing an update
 
   ~WholeFrames() {
     if (store) cairo_surface_destroy(store);
@@ -76,6 +77,8 @@ gboolean draw_whole(GtkWidget* widget, cairo_t* cr) {
   if (!frames || widget != frames->view) return webkit_draw(widget, cr);
   WholeFrames& f = *frames;
   cairo_surface_t* store = current_store(widget);
+  // A WebKit that paints or announces its store some other way is left to draw itself.
+  if ((!store && !f.store) || !f.announced) return webkit_draw(widget, cr);
   if (store && store != f.store) adopt(f, store);
   cairo_region_destroy(f.since_draw);
   f.since_draw = cairo_region_create();
@@ -106,6 +109,7 @@ void update_announced(GtkWidget* widget, const cairo_region_t* region, void* cal
     if (!dladdr(caller, &info) || !info.dli_fname || !std::strstr(info.dli_fname, "libwebkit2gtk")) return;
     webkit_caller = caller;
   }
+  frames->announced = true;
   cairo_region_union(frames->since_draw, region);
   if (frames->store) take_out(*frames, region);
 }
