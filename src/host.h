@@ -3,6 +3,8 @@
 #include <cstddef>
 
 #include "app_state.h"
+#include "bridge/notices.h"
+#include "platform/notifier.h"
 #include "platform/platform.h"
 #include "serial_worker.h"
 #include "services/services.h"
@@ -19,6 +21,9 @@ struct Host {
   // Secret calls may block on the keyring: they run here, in the order the page sent them; a call
   // finding kMaxWaitingSecretCalls already waiting is refused.
   SerialWorker secret_worker{kMaxWaitingSecretCalls};
+  // The desktop's notifications; none where the program could not register with the session bus.
+  Notifier* notifier = nullptr;
+  NoticeBudget notice_budget;
 
   Host(Platform& p, SecretStore& s, Services& sv) : platform(p), secrets(s), services(sv) {}
 };

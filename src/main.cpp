@@ -118,7 +118,10 @@ int main(int argc, char** argv) {
 #endif
   // A later start shows the running pet, or hands it the tray item, and ends.
   Backend::SingleInstance instance;
-  if (keeps_single_instance() && !instance.claim(line.tray_item)) return 0;
+  if (!keeps_single_instance())
+    instance.register_alone();
+  else if (!instance.claim(line.tray_item))
+    return 0;
   if (line.tray_item == "quit") return 0;
 
   Backend::Platform platform;
@@ -138,6 +141,9 @@ int main(int argc, char** argv) {
     if (tray_item.empty()) return tafu::show_pet(host.platform, host.state);
     tafu::handle_tray_item(host.platform, host.state, tray_item);
   });
+  auto notifier = Backend::make_notifier(
+      instance, [&host](const std::string& about) { tafu::open_notice(host.platform, host.state, about); });
+  host.notifier = notifier.get();
 
   // A first start made for a tray item (a menu-entry action) does it once the page listens; "toggle"
   // would hide the pet it has just shown.

@@ -5,6 +5,7 @@
 #include <optional>
 #include <unordered_map>
 
+#include "bridge/notices.h"
 #include "bridge/secrets.h"
 
 namespace tafu {
@@ -43,6 +44,21 @@ class Args {
       out.emplace_back(key, value.get<std::string>());
     }
     return out;
+  }
+
+  // A whole number of milliseconds in [low, high], or nothing when absent or null.
+  std::optional<std::chrono::milliseconds> optional_milliseconds(const char* name, std::chrono::milliseconds low,
+                                                                 std::chrono::milliseconds high, bool& bad) {
+    const ArgsJson* v = find(name);
+    if (!v || v->is_null()) return std::nullopt;
+    std::string kind = "a whole number of milliseconds from " + std::to_string(low.count()) + " to " +
+                       std::to_string(high.count()) + ", or null";
+    if (!v->is_number_integer() || v->get<std::int64_t>() < low.count() || v->get<std::int64_t>() > high.count()) {
+      fail(name, kind.c_str());
+      bad = true;
+      return std::nullopt;
+    }
+    return std::chrono::milliseconds(v->get<std::int64_t>());
   }
 
   // A list of at most `limit` rectangles, each [x, y, width, height] in integers. Coordinates are
@@ -174,11 +190,12 @@ void http_request(Host& host, Args& args, CommandReply& reply) {
   auto url = args.string("url");
   auto method = args.string("method");
   auto headers = args.string_map("headers");
-  bool bad_body = false;
+  bool bad_body = false, bad_timeout = false;
   auto body = args.optional_string("body", bad_body);
-  if (!url || !method || !headers || bad_body) return reply.reject(args.error());
+  auto timeout = args.optional_milliseconds("timeout_ms", kMinRelayTimeout, kMaxRelayTimeout, bad_timeout);
+  if (!url || !method || !headers || bad_body || bad_timeout) return reply.reject(args.error());
   auto settle = on_main(host.platform, std::move(reply));
-  VoidResult started = host.services.http_request({*url, *method, std::move(*headers), std::move(body)},
+  VoidResult started = host.services.http_request({*url, *method, std::move(*headers), std::move(body), timeout},
                                                   [settle](Json record) { settle.resolve(std::move(record)); });
   if (!started.ok()) settle.reject(started.error());
 }
@@ -186,10 +203,13 @@ void http_request(Host& host, Args& args, CommandReply& reply) {
 void sync_feishu_caldav(Host& host, Args& args, CommandReply& reply) {
   auto user = args.string("user");
   auto pass = args.string("pass");
-  if (!user || !pass) return reply.reject(args.error());
+  bool bad_server = false;
+  // Absent, null or "": the built-in server.
+  auto server = args.optional_string("server", bad_server);
+  if (!user || !pass || bad_server) return reply.reject(args.error());
   auto settle = on_main(host.platform, std::move(reply));
-  VoidResult started =
-      host.services.sync_feishu_caldav(*user, *pass, [settle](Json record) { settle.resolve(std::move(record)); });
+  VoidResult started = host.services.sync_feishu_caldav(*user, *pass, server.value_or(""),
+                                                        [settle](Json record) { settle.resolve(std::move(record)); });
   if (!started.ok()) settle.reject(started.error());
 }
 
@@ -245,6 +265,27 @@ void write_secret(Host& host, Args& args, CommandReply& reply) {
   if (!queued) settle.reject(secret_calls_waiting_text("write_secret"));
 }
 
+// A reminder on the desktop: {shown, error}, error "" once the desktop took it, "no_service" without a
+// notification service, "too_many" past the minute's count. Over-long texts are argument errors.
+void send_notification(Host& host, Args& args, CommandReply& reply) {
+  auto title = args.string("title");
+  auto body = args.string("body");
+  auto about = args.string("about");
+  if (!title || !body || !about) return reply.reject(args.error());
+  auto refuse = [&](const char* name, const std::string& why) {
+    reply.reject("invalid argument `" + std::string(name) + "` for command send_notification: " + why);
+  };
+  if (auto why = notice_text_refusal(*title, kMaxNoticeTitleChars)) return refuse("title", *why);
+  if (auto why = notice_text_refusal(*body, kMaxNoticeBodyChars)) return refuse("body", *why);
+  if (!is_notice_about(*about)) return refuse("about", "\"" + echoed(*about) + "\" is not something a notice opens");
+  auto answer = [](bool shown, const char* error) { return Json{{"shown", shown}, {"error", error}}; };
+  if (!host.notifier) return reply.resolve(answer(false, "no_service"));
+  if (!host.notice_budget.take(std::chrono::steady_clock::now())) return reply.resolve(answer(false, "too_many"));
+  auto shared = std::make_shared<CommandReply>(std::move(reply));
+  host.notifier->send({notice_title(*title), notice_body(*body), *about},
+                      [shared, answer](bool shown) { shared->resolve(answer(shown, shown ? "" : "no_service")); });
+}
+
 // A small file in the user's autostart folder: answered at once with the folder's real state.
 void get_autostart(Host& host, Args&, CommandReply& reply) { reply.resolve(host.services.autostart_state()); }
 
@@ -272,6 +313,7 @@ const std::unordered_map<std::string, Handler>& handlers() {
       {"write_secret", write_secret},
       {"get_autostart", get_autostart},
       {"set_autostart", set_autostart},
+      {"send_notification", send_notification},
   };
   return table;
 }

@@ -11,6 +11,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/notifier.h"
 #include "platform/platform.h"
 #include "result.h"
 #include "services/file_feeding.h"
@@ -68,6 +69,14 @@ concept BackendTray = requires(std::function<void(const std::string&)> on_item, 
   { B::create_tray_icon(on_item, on_unseen) } -> std::same_as<Result<std::unique_ptr<TrayIcon>>>;
 };
 
+// The desktop's notifications, on the application the single instance registered; null where the
+// desktop has none.
+template <class B>
+concept BackendNotifier = requires(typename B::SingleInstance& instance,
+                                   std::function<void(const std::string&)> on_open) {
+  { B::make_notifier(instance, on_open) } -> std::same_as<std::unique_ptr<Notifier>>;
+};
+
 // The desktop watcher's probes, once the window is shown.
 template <class B>
 concept BackendProbes = requires(typename B::Platform& platform) {
@@ -97,10 +106,12 @@ constexpr bool check_backend() {
   static_assert(BackendWindow<B>,
                 "the backend lacks a window hook: start, create_window, run, process_id, after_first_load");
   static_assert(BackendSecretStore<B>, "the backend lacks its SecretStore");
-  static_assert(BackendSingleInstance<B>, "the backend lacks its SingleInstance: claim, on_second_start");
+  static_assert(BackendSingleInstance<B>,
+                "the backend lacks its SingleInstance: claim, register_alone, on_second_start");
   static_assert(BackendServices<B>, "the backend lacks a services hook: make_services, feed_dropped_files");
   static_assert(BackendFeedingDesktop<B>, "the backend lacks make_feeding_desktop");
   static_assert(BackendTray<B>, "the backend lacks create_tray_icon");
+  static_assert(BackendNotifier<B>, "the backend lacks make_notifier");
   static_assert(BackendProbes<B>, "the backend lacks desktop_probes");
   static_assert(BackendCommandLine<B>, "the backend lacks toolkit_option_span");
   static_assert(BackendTestControl<B>,

@@ -9,6 +9,7 @@
 #include <optional>
 #include <unordered_set>
 
+#include "services/address_rule.h"
 #include "services/pattern.h"
 #include "services/text.h"
 
@@ -53,6 +54,10 @@ const Pattern& calendar_word() {
   static const Pattern p("(?i)calendar");
   return p;
 }
+const Pattern& multistatus_pattern() {
+  static const Pattern p("(?i)<[^>]*multistatus");
+  return p;
+}
 const Pattern& mailbox_pattern() {
   static const Pattern p("(?i)schedule-(in|out)box");
   return p;
@@ -85,6 +90,7 @@ class Fetch {
         limits_(limits),
         authorization_(basic_authorization(account.user, account.pass)),
         origin_(origin_of(account.base + "/")),
+        origin_text_(origin_text(account.base)),
         deadline_(std::chrono::steady_clock::now() + limits.max_total) {}
 
   bool refused() const { return refused_; }
@@ -102,6 +108,7 @@ class Fetch {
     exchange.body = body;
     exchange.timeout = kCaldavTimeout;
     exchange.max_body = limits_.max_answer;
+    exchange.address_rule = account_.users_server;
     auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline_ - std::chrono::steady_clock::now());
     if (left.count() <= 0) return "";
     exchange.total_timeout = left;
@@ -111,14 +118,26 @@ class Fetch {
       refused_ = true;
       return "";
     }
+    if (response.completed) reached_ = true;
     if (!response.completed || response.status < 200 || response.status > 299) return "";
     return to_valid_utf8(response.body);
   }
 
+  // A discovery request: its answer, noting whether a WebDAV server gave it.
+  std::string discover(const std::string& address, const char* depth, const std::string& body) {
+    std::string answer = req(address, "PROPFIND", depth, body);
+    if (multistatus_pattern().matches(answer)) found_ = true;
+    return answer;
+  }
+
+  bool found() const { return found_; }
+  bool reached() const { return reached_; }
+
+  // An address in an answer: absolute as it is, a path on the server's origin, anything else below the base.
   std::string res(const std::string& h) const {
     if (h.empty()) return "";
     if (is_http_url(h)) return h;
-    if (h.front() == '/') return account_.base + h;
+    if (h.front() == '/') return origin_text_ + h;
     return account_.base + "/" + h;
   }
 
@@ -155,9 +174,25 @@ class Fetch {
   int requests_ = 0;
   std::string authorization_;
   std::optional<std::string> origin_;
+  std::string origin_text_;
   std::chrono::steady_clock::time_point deadline_;
   bool refused_ = false;
+  bool found_ = false;
+  bool reached_ = false;
+
+  // The scheme and authority of `base` as written ("https://dav.example:8443" of ".../remote.php/dav").
+  static std::string origin_text(const std::string& base) {
+    size_t start = base.find("://");
+    if (start == std::string::npos) return base;
+    return base.substr(0, base.find('/', start + 3));
+  }
 };
+
+// Whether the address goes on past its host ("https://a.example/dav" does, "https://a.example" not).
+bool has_path(const std::string& base) {
+  size_t start = base.find("://");
+  return start != std::string::npos && base.find('/', start + 3) != std::string::npos;
+}
 
 bool has_event(const std::string& answer) { return answer.find("BEGIN:VEVENT") != std::string::npos; }
 
@@ -199,20 +234,35 @@ Json fetch_caldav(HttpTransport& transport, const CaldavAccount& account, std::c
                                    R"(" end=")" + caldav_time(now + 96h) + R"("/></C:comp-filter>)" + kEventQueryTail;
 
   std::string principal = base + "/";
-  std::string p = fetch.req(base + "/", "PROPFIND", "0", kPrincipalQuery);
-  if (auto m = principal_pattern().first_group(p)) principal = fetch.res(trim(*m));
+  std::optional<std::string> found_principal;
+  // A server named by its host alone says where its CalDAV lives at the well-known address (RFC 6764),
+  // usually by a redirect the transport follows on the same origin.
+  if (account.users_server && !has_path(base)) {
+    std::string w = fetch.discover(base + "/.well-known/caldav", "0", kPrincipalQuery);
+    if (auto m = principal_pattern().first_group(w)) found_principal = fetch.res(trim(*m));
+  }
+  if (!found_principal) {
+    std::string p = fetch.discover(base + "/", "0", kPrincipalQuery);
+    if (auto m = principal_pattern().first_group(p)) found_principal = fetch.res(trim(*m));
+  }
+  if (found_principal) principal = *found_principal;
 
   std::string home = principal;
-  std::string h = fetch.req(principal, "PROPFIND", "0", kHomeQuery);
+  std::string h = fetch.discover(principal, "0", kHomeQuery);
   if (auto m = home_pattern().first_group(h)) home = fetch.res(trim(*m));
 
-  std::vector<std::string> calendars = fetch.calendars_in(fetch.req(home, "PROPFIND", "1", kCollectionQuery), home);
+  std::vector<std::string> calendars = fetch.calendars_in(fetch.discover(home, "1", kCollectionQuery), home);
   if (calendars.empty()) {
     for (const std::string& fallback :
          {base + "/calendars/", base + "/calendars/" + percent_encoded(account.user) + "/"}) {
-      calendars = fetch.calendars_in(fetch.req(fallback, "PROPFIND", "1", kCollectionQuery), fallback);
+      calendars = fetch.calendars_in(fetch.discover(fallback, "1", kCollectionQuery), fallback);
       if (!calendars.empty()) break;
     }
+  }
+  if (account.users_server && !fetch.refused() && !fetch.found()) {
+    // Nothing there answered as CalDAV: no events are asked for, and the page keeps nothing.
+    std::string error = fetch.reached() ? kNotCaldavError : "无法连接 " + host_of(base);
+    return Json{{"ics", ""}, {"error", error}, {"found", false}};
   }
   if (calendars.empty()) calendars.push_back(home);
 
@@ -236,8 +286,15 @@ Json fetch_caldav(HttpTransport& transport, const CaldavAccount& account, std::c
     if (output.size() + r.size() + 1 > limits.max_output) break;  // the page gets what fitted
     output += r + "\n";
   }
-  if (fetch.refused()) return Json{{"ics", ""}, {"error", kCredentialsError}};
-  return Json{{"ics", output + "\n"}, {"error", ""}};
+  if (fetch.refused()) return Json{{"ics", ""}, {"error", kCredentialsError}, {"found", false}};
+  return Json{{"ics", output + "\n"}, {"error", ""}, {"found", fetch.found()}};
+}
+
+std::optional<std::string> users_caldav_base(const std::string& server) {
+  if (address_refusal(server) || server.find_first_of("?#") != std::string::npos) return std::nullopt;
+  std::string base = server;
+  while (!base.empty() && base.back() == '/') base.pop_back();
+  return base;
 }
 
 }  // namespace tafu

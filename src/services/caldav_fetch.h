@@ -2,6 +2,7 @@
 // The Feishu calendar fetch behind "sync_feishu_caldav": discovers the user's calendars the
 // standard CalDAV way, asks each for its events around now with fallbacks, and answers {ics, error}.
 #include <chrono>
+#include <optional>
 #include <string>
 
 #include "json.h"
@@ -24,11 +25,25 @@ struct CaldavLimits {
 };
 
 struct CaldavAccount {
-  std::string base;  // scheme and host, no trailing slash
+  std::string base;  // the server: scheme and host, and for a server of the user's any path; no trailing slash
   std::string user;
   std::string pass;
+  // A server the user named rather than the built-in one: held to the address rule (redirects too),
+  // asked at /.well-known/caldav first when its address has no path, and a server that turns out not
+  // to speak CalDAV, or cannot be reached, is an error rather than an empty calendar.
+  bool users_server = false;
 };
 
+inline constexpr const char* kNotCaldavError = "这个地址不是 CalDAV 日历服务器";
+inline constexpr const char* kServerRefusedError =
+    "服务器地址需以 https:// 开头（本机地址可用 http://），且不能带用户名、密码、反斜杠、空格、? 或 #";
+
+// The user's server address as the fetch takes it (trailing slashes dropped), or nothing when the
+// address rule refuses it (or it holds a query or fragment, which CalDAV addresses never need).
+std::optional<std::string> users_caldav_base(const std::string& server);
+
+// Answers {ics, error, found}: `found` is true once a discovery request was answered by a WebDAV
+// server (a multi-status answer), so that the page keeps credentials only for a server that is one.
 Json fetch_caldav(HttpTransport& transport, const CaldavAccount& account, std::chrono::system_clock::time_point now,
                   const CaldavLimits& limits = {});
 

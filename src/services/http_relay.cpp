@@ -92,7 +92,9 @@ Json relay_http(HttpTransport& transport, const HttpRequest& request, const Rela
   try {
     // Judged before anything else, on the address as the transport will read it.
     if (address_refusal(request.url)) return refused_address_record();
-    auto exchange = relay_exchange(request, limits);
+    RelayLimits bounded = limits;
+    if (request.timeout) bounded.silence = bounded.total = *request.timeout;
+    auto exchange = relay_exchange(request, bounded);
     if (!exchange) return http_failure_record();
     return relay_record(transport.exchange(*exchange));
   } catch (const std::exception&) {  // out of memory, above all: the page still gets its record

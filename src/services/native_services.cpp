@@ -122,13 +122,22 @@ VoidResult NativeServices::http_request(HttpRequest request, JsonDone done) {
   });
 }
 
-VoidResult NativeServices::sync_feishu_caldav(std::string user, std::string pass, JsonDone done) {
-  return on_worker(
-      caldav_pool_, shared_, [user = std::move(user), pass = std::move(pass), done = std::move(done)](Shared& s) {
-        Json record =
-            fetch_caldav(*s.transport, {s.settings.caldav_base, user, pass}, std::chrono::system_clock::now());
-        s.complete([&] { done(std::move(record)); });
-      });
+VoidResult NativeServices::sync_feishu_caldav(std::string user, std::string pass, std::string server, JsonDone done) {
+  CaldavAccount account{shared_->settings.caldav_base, std::move(user), std::move(pass)};
+  if (!server.empty()) {
+    // The user's own server: judged here, by the rule every address a user enters is held to.
+    auto base = users_caldav_base(server);
+    if (!base) {
+      done(Json{{"ics", ""}, {"error", kServerRefusedError}, {"found", false}});
+      return Ok{};
+    }
+    account.base = *base;
+    account.users_server = true;
+  }
+  return on_worker(caldav_pool_, shared_, [account = std::move(account), done = std::move(done)](Shared& s) {
+    Json record = fetch_caldav(*s.transport, account, std::chrono::system_clock::now());
+    s.complete([&] { done(std::move(record)); });
+  });
 }
 
 VoidResult NativeServices::pick_files_to_eat() {

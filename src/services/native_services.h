@@ -37,7 +37,7 @@ class NativeServices : public Services {
   NativeServices& operator=(const NativeServices&) = delete;
 
   VoidResult http_request(HttpRequest request, JsonDone done) override;
-  VoidResult sync_feishu_caldav(std::string user, std::string pass, JsonDone done) override;
+  VoidResult sync_feishu_caldav(std::string user, std::string pass, std::string server, JsonDone done) override;
   VoidResult pick_files_to_eat() override;
   VoidResult perform_self_update(std::string url, std::function<void(VoidResult)> done) override;
   Json self_update_support() override;

@@ -2,6 +2,7 @@
 // The native services behind four page commands. Each runs its work off the UI thread and calls
 // its completion exactly once, from any thread; the bridge brings the answer back to the UI thread.
 // A call that cannot be started (too many waiting) returns the reason and never completes.
+#include <chrono>
 #include <functional>
 #include <optional>
 #include <string>
@@ -18,7 +19,12 @@ struct HttpRequest {
   std::string method;
   std::vector<std::pair<std::string, std::string>> headers;  // in the page's order
   std::optional<std::string> body;                           // absent or null: no body
+  // The page's own time limit for the whole exchange and for any silence in it (kMinRelayTimeout to
+  // kMaxRelayTimeout); none: the relay's own limits.
+  std::optional<std::chrono::milliseconds> timeout;
 };
+
+inline constexpr std::chrono::milliseconds kMinRelayTimeout{1000}, kMaxRelayTimeout{60000};
 
 using JsonDone = std::function<void(Json)>;
 
@@ -27,8 +33,8 @@ class Services {
   virtual ~Services() = default;
   // Resolves with {ok, status, text, error}; failures are reported inside the record.
   virtual VoidResult http_request(HttpRequest request, JsonDone done) = 0;
-  // Resolves with {ics, error}.
-  virtual VoidResult sync_feishu_caldav(std::string user, std::string pass, JsonDone done) = 0;
+  // Resolves with {ics, error, found}. `server` is the user's CalDAV server, "" for the built-in one.
+  virtual VoidResult sync_feishu_caldav(std::string user, std::string pass, std::string server, JsonDone done) = 0;
   // Starts the file-feeding flow and returns at once; the outcome arrives as "tafu:files-eaten".
   // While its file dialog is open, another call brings that dialog forward instead.
   virtual VoidResult pick_files_to_eat() = 0;
@@ -58,7 +64,7 @@ class UnavailableServices : public Services {
     done(http_failure_record());
     return Ok{};
   }
-  VoidResult sync_feishu_caldav(std::string, std::string, JsonDone done) override {
+  VoidResult sync_feishu_caldav(std::string, std::string, std::string, JsonDone done) override {
     done(caldav_connect_failure_record());
     return Ok{};
   }

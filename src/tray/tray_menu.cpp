@@ -6,8 +6,9 @@
 namespace tafu {
 
 void show_pet(Platform& platform, AppState& state) {
-  state.hidden->store(false);
+  bool was_hidden = state.hidden->exchange(false);
   platform.show_window();
+  if (was_hidden) emit_visibility(platform, true);
 }
 
 void handle_tray_item(Platform& platform, AppState& state, const std::string& id) {
@@ -15,24 +16,23 @@ void handle_tray_item(Platform& platform, AppState& state, const std::string& id
   // The window's position can be read exactly while the window exists.
   if (!platform.window_position()) return;
   if (id == "toggle") {
-    // The page is not told; the watchers pause while the pet is hidden.
+    // The watchers pause while the pet is hidden; the page hears of it, to reach the user elsewhere.
     if (state.hidden->load()) {
       show_pet(platform, state);
     } else {
       state.hidden->store(true);
       platform.hide_window();
+      emit_visibility(platform, false);
     }
     return;
   }
   if (id == "switch-screen") {
-    state.hidden->store(false);
-    platform.show_window();
+    show_pet(platform, state);
     switch_to_next_screen(platform);
     return;
   }
   if (id == "reset-pos" || id == "open-wardrobe" || id == "open-assistant" || id == "open-settings") {
-    state.hidden->store(false);
-    platform.show_window();
+    show_pet(platform, state);
     // Take input at once so that the panel the page opens can be used; its next hit test decides again.
     platform.set_click_through(false);
     emit_tray_action(platform, id);

@@ -32,8 +32,9 @@ class RecordingServices : public Services {
     std::thread([done] { done(Json{{"ok", true}, {"status", 200}, {"text", "x\n"}, {"error", ""}}); }).detach();
     return Ok{};
   }
-  VoidResult sync_feishu_caldav(std::string user, std::string, JsonDone done) override {
+  VoidResult sync_feishu_caldav(std::string user, std::string, std::string server, JsonDone done) override {
     last_user = user;
+    last_server = server;
     done(caldav_connect_failure_record());
     return Ok{};
   }
@@ -53,6 +54,7 @@ class RecordingServices : public Services {
   }
   HttpRequest last_http;
   std::string last_user;
+  std::string last_server;
   int picks = 0;
   bool autostart = false;
 };
@@ -162,7 +164,24 @@ TEST_F(CommandsTest, RejectsBadArgumentsNamingArgumentAndCommand) {
        "http_request",
        {{"url", "http://a"}, {"method", "POST"}, {"headers", Json::object()}, {"body", 5}},
        "body"},
+      {"timeout_ms as text",
+       "http_request",
+       {{"url", "http://a"}, {"method", "GET"}, {"headers", Json::object()}, {"timeout_ms", "2000"}},
+       "timeout_ms"},
+      {"timeout_ms under a second",
+       "http_request",
+       {{"url", "http://a"}, {"method", "GET"}, {"headers", Json::object()}, {"timeout_ms", 999}},
+       "timeout_ms"},
+      {"timeout_ms over a minute",
+       "http_request",
+       {{"url", "http://a"}, {"method", "GET"}, {"headers", Json::object()}, {"timeout_ms", 60001}},
+       "timeout_ms"},
+      {"timeout_ms with a fraction",
+       "http_request",
+       {{"url", "http://a"}, {"method", "GET"}, {"headers", Json::object()}, {"timeout_ms", 1500.5}},
+       "timeout_ms"},
       {"pass missing", "sync_feishu_caldav", {{"user", "u"}}, "pass"},
+      {"server as number", "sync_feishu_caldav", {{"user", "u"}, {"pass", "p"}, {"server", 1}}, "server"},
       {"url as null", "perform_self_update", {{"url", nullptr}}, "url"},
       {"name as number", "read_secret", {{"name", 3}}, "name"},
       {"value missing", "write_secret", {{"name", "aiApiKey"}}, "value"},
@@ -305,8 +324,14 @@ TEST_F(CommandsTest, HttpRequestPassesArgumentsAndIgnoresExtraMembers) {
   using Headers = std::vector<std::pair<std::string, std::string>>;
   EXPECT_EQ(services.last_http.headers, (Headers{{"a-header", "1"}, {"b-header", "2"}})) << "every header, by name";
 
+  EXPECT_FALSE(services.last_http.timeout) << "without timeout_ms the relay keeps its own limits";
+
   run("http_request", {{"url", "u"}, {"method", "GET"}, {"headers", Json::object()}});
   EXPECT_FALSE(services.last_http.body.has_value()) << "an absent body sends no body";
+  for (int ms : {1000, 2500, 60000}) {
+    run("http_request", {{"url", "u"}, {"method", "GET"}, {"headers", Json::object()}, {"timeout_ms", ms}});
+    EXPECT_EQ(services.last_http.timeout, std::chrono::milliseconds(ms)) << "the bounds themselves are taken";
+  }
 }
 
 TEST_F(CommandsTest, UnavailableServicesAnswerWithTheirFailureResults) {

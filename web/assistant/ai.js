@@ -1,10 +1,13 @@
 // The AI engine: OpenAI-compatible chat completions with the user's provider and the free line.
 // A stored key goes only to the provider it was saved for (a custom key only to the address it was
 // saved for, as the address rule normalises it); the free line carries the built-in key
-// alone; a user's own (custom) endpoint never falls back, so its conversation stays where they put it.
+// alone; a user's own (custom) endpoint never falls back, so its conversation stays where they put it,
+// and neither does a model on this machine (`local`), which never gets a key. Without any key, the
+// free line's chat goes to a model on this machine when one answers.
 import { tafuHttpRequest } from './http.js';
 import { buildSetting } from './build-settings.js';
 import { checkAddress } from './address-rule.js';
+import { findLocalModels, pickLocalModel, isLocalAddress, localChatEndpoint, CHAT_TIMEOUT_MS } from './local-model.js';
 
 const ZHIPU_CHAT_PATH = '/api/paas/v4/chat/completions';
 
@@ -24,6 +27,8 @@ export const AI_PRESETS = {
   },
   deepseek: { label: 'DeepSeek', base: 'DEEPSEEK_API_BASE', path: '/chat/completions', model: 'deepseek-chat' },
   custom: { label: '自定义' },
+  // A server on this machine (local-model.js): no key, and no fallback: what is said there stays there.
+  local: { label: '本地模型' },
 };
 
 const ZHIPU_FAMILY = ['free', 'zhipu'];
@@ -95,11 +100,13 @@ export async function callTafuAIEndpoint(
   temperature,
   timeoutMs = 9500,
   env = globalThis,
+  hostTimeoutMs = undefined,
 ) {
   const headers = { 'Content-Type': 'application/json' };
   if (apiKey) headers.Authorization = 'Bearer ' + apiKey;
   const payload = isPollinations(url) ? { model, messages } : { model, messages, max_tokens: maxTokens, temperature };
-  const result = await tafuHttpRequest(url, { method: 'POST', headers, body: JSON.stringify(payload), timeoutMs }, env);
+  const request = { method: 'POST', headers, body: JSON.stringify(payload), timeoutMs, hostTimeoutMs };
+  const result = await tafuHttpRequest(url, request, env);
   if (!result.ok || !result.text) {
     return { text: null, status: result.status || 0, error: result.error || 'network' };
   }
@@ -121,7 +128,8 @@ export const httpEnvOf = (app) => app.win || globalThis;
 /**
  * Sends `messages` ({role, content} records) to the chosen provider, falling back to the free line.
  * options: {maxTokens = 220, temperature = 0.85, returnMeta = false, timeoutMs = 9500}; resolves with
- * the trimmed reply text or null, or with {text, status, error, fellBack} when `returnMeta` is true.
+ * the trimmed reply text or null, or with {text, status, error, fellBack, local} when `returnMeta` is
+ * true (`local`, only for a model on this machine: its name).
  */
 export async function callTafuAI(app, messages, options = {}) {
   const { maxTokens = 220, temperature = 0.85, returnMeta = false, timeoutMs = 9500 } = options;
@@ -129,15 +137,41 @@ export async function callTafuAI(app, messages, options = {}) {
   const state = app.state;
   const send = (url, model, key) =>
     callTafuAIEndpoint(url, model, key, messages, maxTokens, temperature, timeoutMs, env);
-  const finish = (result, fellBack) => {
+  const finish = (result, fellBack, local = '') => {
     const meta = { text: result.text || null, status: result.status || 0, error: result.error || '', fellBack };
+    if (local) meta.local = local;
     return returnMeta ? meta : meta.text;
   };
+  // A model on this machine: never a key, its own time limit.
+  const sendLocal = async ({ base, model }) =>
+    finish(
+      await callTafuAIEndpoint(
+        localChatEndpoint(base),
+        model,
+        '',
+        messages,
+        maxTokens,
+        temperature,
+        CHAT_TIMEOUT_MS,
+        env,
+        CHAT_TIMEOUT_MS,
+      ),
+      false,
+      model,
+    );
 
   const provider = String(state.aiProvider || '') || 'free';
   const free = AI_PRESETS.free;
   const freeKey = builtinKey();
   const freeLine = async () => finish(await send(presetEndpoint(free), free.model, freeKey), true);
+
+  if (provider === 'local') {
+    const base = String(state.localModelBase || '');
+    const model = String(state.localModel || '');
+    if (!base || !model) return finish({ status: 0, error: 'no_config' }, false);
+    if (!isLocalAddress(base)) return finish({ status: 0, error: 'bad_url' }, false);
+    return sendLocal({ base, model });
+  }
 
   if (provider === 'custom') {
     const url = String(state.aiBaseUrl || '').trim();
@@ -157,6 +191,11 @@ export async function callTafuAI(app, messages, options = {}) {
   if (!url) return finish({ status: 0, error: 'no_config' }, false);
 
   if (!key) {
+    if (provider === 'free') {
+      // No key at all (a build without one): a model on this machine, when one answers, chats instead.
+      const local = pickLocalModel(state, await findLocalModels(app));
+      if (local) return sendLocal(local);
+    }
     if (provider === 'free' || !freeKey) return finish({ status: 0, error: 'no_key' }, false);
     return freeLine();
   }

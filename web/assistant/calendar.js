@@ -2,6 +2,8 @@
 // minutes and on demand, the agenda list, and the meeting alerts five minutes ahead. Syncs other than
 // the bind button's use the stored credentials; the password lives in the secret store only.
 import { parseICSText, getUpcomingFeishuEvents, formatDayPrefix } from './calendar-parse.js';
+import { checkAddress, ADDRESS_RULE_LINE } from './address-rule.js';
+import { remind } from '../shell/desktop-notify.js';
 import { dropBidiControls } from './outside-text.js';
 
 const FIRST_SYNC_MS = 3500;
@@ -17,6 +19,8 @@ const STATUS = {
   preview: '浏览器预览受跨域限制，请在桌面端安装后同步',
   synced: '已同步 · 会前 5 分钟提醒',
   unreachable: '同步失败：无法连接飞书日历服务器，先显示上次的日程',
+  unreachableOwn: '同步失败：无法连接日历服务器，先显示上次的日程',
+  badServer: '同步失败：服务器' + ADDRESS_RULE_LINE.replace(/^接口/, ''),
 };
 
 /** The calendar's page-lifetime data. */
@@ -28,6 +32,8 @@ export function calendarOf(app) {
 const el = (app, id) => app.doc.getElementById(id);
 const storedUser = (app) => String(app.state.feishuCaldavUser || '').trim();
 const storedPass = (app) => String(app.state.feishuCaldavPass || '').trim();
+// The user's own CalDAV server, "" for the built-in one.
+const storedServer = (app) => String(app.state.caldavServer || '').trim();
 export const isBound = (app) => storedUser(app) !== '' && storedPass(app) !== '';
 
 function setStatus(app, text) {
@@ -43,7 +49,8 @@ function showView(app, bound) {
   if (form) form.classList.toggle('hidden', bound);
   if (view) view.classList.toggle('hidden', !bound);
   const title = el(app, 'feishu-cal-title');
-  if (title) title.textContent = isBound(app) ? '飞书日历' : '飞书日历（会前 5 分钟提醒）';
+  const name = storedServer(app) ? '日历' : '飞书日历';
+  if (title) title.textContent = isBound(app) ? name : name + '（会前 5 分钟提醒）';
 }
 
 /** The events still worth showing (see `getUpcomingFeishuEvents` of the parser) at the page's now. */
@@ -96,20 +103,42 @@ export function applyICSText(app, text, announce) {
   }
 }
 
+// Another server: the password kept belongs to the old one and goes, and so does its agenda.
+function forgetAccount(app) {
+  const cal = calendarOf(app);
+  app.state.feishuCaldavPass = '';
+  app.saveState();
+  cal.events = [];
+  renderAgenda(app);
+}
+
 /**
- * One sync. `binding` takes the credentials from the card's fields and stores them once the server
- * did not refuse them; otherwise the stored ones are used. `announce` is set for a sync the user
- * started. Answers "ok", "refused", "unreachable", "failed", "missing" or "preview".
+ * One sync. `binding` takes the credentials and the server from the card's fields and stores them
+ * once the server answered as a calendar server and did not refuse them (a new server first drops
+ * the password and agenda of the old one); otherwise the stored ones are used. `announce` is set for
+ * a sync the user started. Answers "ok", "refused", "unreachable", "bad-server",
+ * "failed", "missing", "stale" (the account changed meanwhile: the answer is dropped) or "preview".
  */
 export async function syncFeishuCaldav(app, { announce = false, binding = false } = {}) {
   if (app.store && app.store.secretsReady) await app.store.secretsReady;
+  const cal = calendarOf(app);
   const userField = el(app, 'feishu-user-input');
   const passField = el(app, 'feishu-pass-input');
+  const serverField = el(app, 'feishu-server-input');
   const user = binding ? String(userField ? userField.value : '').trim() : storedUser(app);
   const pass = binding ? String(passField ? passField.value : '').trim() : storedPass(app);
+  let server = binding ? String(serverField ? serverField.value : '').trim() : storedServer(app);
   if (!user || !pass) {
     if (announce) setStatus(app, STATUS.missing);
     return 'missing';
+  }
+  if (server !== '') {
+    const checked = checkAddress(server);
+    if (!checked.ok) {
+      setStatus(app, STATUS.badServer);
+      return 'bad-server';
+    }
+    server = checked.href;
   }
   setStatus(app, STATUS.syncing);
   const bridge = app.bridge;
@@ -117,27 +146,34 @@ export async function syncFeishuCaldav(app, { announce = false, binding = false 
     setStatus(app, STATUS.preview);
     return 'preview';
   }
-  const answer = (await bridge.syncFeishuCaldav(user, pass)) || {};
+  if (binding && server !== storedServer(app)) forgetAccount(app);
+  const seq = (cal.seq = (cal.seq || 0) + 1);
+  const answer = (await bridge.syncFeishuCaldav(user, pass, server)) || {};
+  // A later binding, or a sync of another account than the one now kept: this answer is not theirs.
+  const changed = user !== storedUser(app) || pass !== storedPass(app) || server !== storedServer(app);
+  if (binding ? seq !== cal.seq : changed) return 'stale';
   const error = typeof answer.error === 'string' ? answer.error : '';
   if (error === CREDENTIALS_ERROR) {
     setStatus(app, '同步失败：' + error);
     return 'refused';
-  }
-  if (binding) {
-    app.state.feishuCaldavUser = user;
-    app.state.feishuCaldavPass = pass;
-    app.saveState();
-    if (passField) passField.value = '';
   }
   if (error) {
     setStatus(app, '同步失败：' + error);
     return 'failed';
   }
   const text = typeof answer.ics === 'string' ? answer.ics : '';
-  // Every request failed: the host gathered nothing but line breaks. The agenda shown stays.
-  if (text.trim() === '') {
-    setStatus(app, STATUS.unreachable);
+  // No calendar server answered (every request failed): nothing is kept, and the agenda shown stays.
+  if (answer.found === false || text.trim() === '') {
+    setStatus(app, server ? STATUS.unreachableOwn : STATUS.unreachable);
     return 'unreachable';
+  }
+  if (binding) {
+    app.state.feishuCaldavUser = user;
+    app.state.feishuCaldavPass = pass;
+    app.state.caldavServer = server;
+    app.saveState();
+    if (passField) passField.value = '';
+    if (serverField) serverField.value = server;
   }
   applyICSText(app, text, announce);
   return 'ok';
@@ -160,7 +196,7 @@ export function checkMeetingAlerts(app) {
     cal.alerted.add(e.id);
     if (app.pet && typeof app.pet.triggerJump === 'function') app.pet.triggerJump();
     const left = Math.max(1, Math.round(minutes));
-    app.say(`还有 ${left} 分钟要开会啦！「{title}」，{name}准备入会～`, 8200, {
+    remind(app, 'meeting', `还有 ${left} 分钟要开会啦！「{title}」，{name}准备入会～`, 8200, {
       force: true,
       kind: 'reminder',
       values: { title: e.title },
@@ -179,12 +215,16 @@ export function startCalendar(app) {
   click('btn-feishu-rebind', () => {
     const user = el(app, 'feishu-user-input');
     if (user) user.value = storedUser(app);
+    const server = el(app, 'feishu-server-input');
+    if (server) server.value = storedServer(app);
     showView(app, false);
   });
   const ready = app.store && app.store.secretsReady ? app.store.secretsReady : Promise.resolve();
   ready.then(() => {
     const user = el(app, 'feishu-user-input');
     if (user) user.value = storedUser(app);
+    const server = el(app, 'feishu-server-input');
+    if (server) server.value = storedServer(app);
     if (!isBound(app)) return;
     showView(app, true);
     renderAgenda(app);

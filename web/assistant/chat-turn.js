@@ -13,6 +13,7 @@ import { recordUserMemoryFromText } from './memory.js';
 import { dropBidiControls } from './outside-text.js';
 import { appendOutcome, settingsLine } from './chat-notes.js';
 import { REFUSED_ADDRESS_CHAT_LINE } from './address-rule.js';
+import { LOCAL_FAILED_LINE, localModelNote } from './local-model.js';
 
 const THINKING_TEXT = '正在想……';
 export const PUBLIC_BUSY_LINE = '公共线路有点挤，塔芙喘口气，过几秒再发吧（或在设置里填个免费智谱 Key 就能秒回无限聊）';
@@ -60,6 +61,7 @@ function busyLine(app, result) {
 /** The line of a failed request: by its cause, or the caller's own. */
 export function failureOf(app, result, how) {
   const kind = how.failure.kind;
+  if (result.local && result.error !== 'bad_url') return { line: LOCAL_FAILED_LINE, ms: CAUSE_MS, kind };
   if (result.error === 'no_key') return { line: NO_KEY_LINE, ms: CAUSE_MS, kind, noKey: true };
   if (result.error === 'bad_url') return { line: REFUSED_ADDRESS_CHAT_LINE, ms: CAUSE_MS, kind };
   if (result.status === 402 || result.status === 429) return { line: busyLine(app, result), ms: CAUSE_MS, kind };
@@ -160,6 +162,10 @@ export async function runChatTurn(app, text, settings) {
   if (result.fellBack && !chat.toldFellBack) {
     chat.toldFellBack = true;
     appendChatBubble(app, 'tafu', FELL_BACK_NOTE, 'system');
+  }
+  if (result.local && chat.toldLocal !== result.local) {
+    chat.toldLocal = result.local;
+    appendChatBubble(app, 'tafu', localModelNote(result.local), 'system');
   }
   how.rest();
   jiggle(app, how.replyJiggle);

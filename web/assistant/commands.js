@@ -3,6 +3,7 @@
 // (shown under an AI reply, so that nothing a reply asked for happens unseen) and, for what it added,
 // its undo. A text longer than its bound is refused with a line: a hostile reply cannot bloat the record.
 import { callFeature, hasFeature } from '../shell/features.js';
+import { remind } from '../shell/desktop-notify.js';
 import { TODO_MAX_CHARS } from './todos.js';
 import { REMINDER_MAX_CHARS } from './reminders.js';
 
@@ -110,7 +111,11 @@ function remindOnce(app, argument) {
   const timer = app.clock.setTimeout(() => {
     const pet = app.pet;
     if (pet && typeof pet.triggerJump === 'function') pet.triggerJump();
-    app.say('时间到啦 {name}！「{text}」', ONCE_LINE_MS, { force: true, kind: 'reminder', values: { text } });
+    remind(app, 'reminder', '时间到啦 {name}！「{text}」', ONCE_LINE_MS, {
+      force: true,
+      kind: 'reminder',
+      values: { text },
+    });
   }, minutes * 60000);
   return {
     reply: `没问题，${minutes} 分钟后我准时提醒你「${text}」！`,

@@ -10,12 +10,14 @@ function errorText(e) {
 
 async function viaRelay(relay, url, options) {
   try {
-    const answer = await relay({
+    const request = {
       url,
       method: options.method || 'GET',
       headers: options.headers || {},
       body: options.body ?? null,
-    });
+    };
+    if (Number.isFinite(options.hostTimeoutMs)) request.timeoutMs = options.hostTimeoutMs;
+    const answer = await relay(request);
     const reply = answer && typeof answer === 'object' ? answer : {};
     return {
       ok: Boolean(reply.ok),
@@ -55,8 +57,9 @@ async function viaFetch(fetchImpl, url, options) {
 }
 
 /**
- * One HTTP exchange. options: {method = 'GET', headers = {}, body = null, timeoutMs = 15000}; the
- * time limit applies to the browser path only (the relay keeps its own).
+ * One HTTP exchange. options: {method = 'GET', headers = {}, body = null, timeoutMs = 15000,
+ * hostTimeoutMs}; `timeoutMs` applies to the browser path only. The relay keeps its own limits unless
+ * `hostTimeoutMs` (1 to 60 s) asks for one of the caller's.
  */
 export function tafuHttpRequest(url, options = {}, env = globalThis) {
   const desktop = env.tafuDesktop;

@@ -2,6 +2,8 @@
 // kept at a pause), so a throttled or suspended page still shows the right time and ends on time; the
 // one-second ticker only redraws.
 
+import { remind } from '../shell/desktop-notify.js';
+
 const TICK_MS = 1000;
 
 /** A minutes value as the countdown takes it: rounded; 0 or not a number is 30; clamped to 1..360. */
@@ -114,7 +116,7 @@ export function tickPomo(app) {
   const { pet } = app;
   if (pet && typeof pet.setMode === 'function') pet.setMode('walk');
   if (pet && typeof pet.triggerJump === 'function') pet.triggerJump();
-  app.say(app.dialogues().assistant?.pomoDone, 6200, { force: true, kind: 'reminder' });
+  remind(app, 'focus', app.dialogues().assistant?.pomoDone, 6200, { force: true, kind: 'reminder' });
 }
 
 export function resetPomo(app) {

@@ -3,6 +3,7 @@
 // the page's start and a daily minute missed while the page was not running is not made up.
 
 import { newId } from './todos.js';
+import { remind } from '../shell/desktop-notify.js';
 import { dropBidiControls } from './outside-text.js';
 
 /** The longest reminder text, in characters. */
@@ -58,7 +59,7 @@ export function checkReminders(app, nowMs = app.clock.now()) {
       if (last === undefined || nowMs - last < intervalMinutes(r) * 60000) continue;
       lastFire.set(r.id, nowMs);
       jump(app);
-      app.say('{name}，{text}', 6200, { force: true, kind: 'reminder', values: { text: r.text } });
+      remind(app, 'reminder', '{name}，{text}', 6200, { force: true, kind: 'reminder', values: { text: r.text } });
     } else {
       const key = `${day}_custom_${r.id}_${r.time}`;
       if (r.time !== minute || firedToday.has(key)) continue;
@@ -67,7 +68,11 @@ export function checkReminders(app, nowMs = app.clock.now()) {
         app.pet.setMode('offwork');
       }
       jump(app);
-      app.say('{time} 了！{text}', 7200, { force: true, kind: 'reminder', values: { time: r.time, text: r.text } });
+      remind(app, 'reminder', '{time} 了！{text}', 7200, {
+        force: true,
+        kind: 'reminder',
+        values: { time: r.time, text: r.text },
+      });
     }
   }
 }

@@ -2,6 +2,7 @@
 // button. Every control acts at once and saves at once, except the window perch, which is never kept.
 import { Autostart } from './settings-autostart.js';
 import { showPlatformNote } from './platform-note.js';
+import { bindNotifySwitch } from './desktop-notify.js';
 
 const SAVED_FEEDBACK_MS = 1500;
 const PATROL_LINE_MS = 2800;
@@ -93,6 +94,7 @@ export class SettingsPanel {
     if (recall) recall.addEventListener('click', () => this.recall());
 
     this.autostart.build(this.el('chk-autostart'), this.el('autostart-note'));
+    bindNotifySwitch(this.app, this.el('chk-desktop-notify'));
     const { bridge } = this.app;
     if (bridge && typeof bridge.platformInfo === 'function') {
       bridge.platformInfo().then(

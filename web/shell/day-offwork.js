@@ -2,6 +2,7 @@
 // the end of the working day and the Friday-afternoon dance. Checked at start, every 30 s and when the
 // time changes.
 import { localDateString } from './state.js';
+import { remind } from './desktop-notify.js';
 
 export const DEFAULT_OFFWORK_TIME = '18:30';
 const CHECK_EVERY_MS = 30000;
@@ -90,7 +91,7 @@ export class OffworkClock {
       const line = friday
         ? `最后 ${diff} 分钟就周五下班啦！本鱼已经把酒杯擦亮，准备庆祝周末！`
         : `还有 ${diff} 分钟下班！收收尾准备溜咯～`;
-      app.say(line, 6000, { force: true, kind: 'reminder' });
+      remind(app, 'offwork', line, 6000, { force: true, kind: 'reminder' });
     } else if (diff <= 0 && diff >= -MISSED_AFTER_MINUTES && state.lastOffworkDate !== today) {
       state.lastOffworkDate = today;
       app.saveState();
@@ -99,7 +100,7 @@ export class OffworkClock {
       const line = friday
         ? '周五正式下班！！{name}周末玩得开心，今晚高低得干一杯（或者旺仔牛奶）～'
         : '到点下班啦！{name}辛苦了一天，快合上电脑去享受生活吧～';
-      app.say(line, 6500, { force: true, kind: 'reminder' });
+      remind(app, 'offwork', line, 6500, { force: true, kind: 'reminder' });
     } else if (friday && card.hour >= 14 && card.hour < 18 && state.lastFridayEggDate !== today) {
       state.lastFridayEggDate = today;
       app.saveState();

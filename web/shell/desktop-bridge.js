@@ -34,17 +34,23 @@ export function buildDesktopBridge(raw) {
     // Whether the page wants the keyboard now; a host whose overlay takes keys only when asked obeys.
     setKeyboardWanted: (wanted) => fireAndForget('set_keyboard_wanted', { wanted: wanted === true }),
     pickFilesToEat: () => fireAndForget('pick_files_to_eat', {}),
-    syncFeishuCaldav: (user, pass) =>
-      invoke('sync_feishu_caldav', { user: String(user ?? ''), pass: String(pass ?? '') }).catch(() => ({
-        ics: '',
-        error: '同步失败',
-      })),
+    // `server`: the user's own CalDAV server, "" for the built-in one.
+    syncFeishuCaldav: (user, pass, server = '') =>
+      invoke('sync_feishu_caldav', {
+        user: String(user ?? ''),
+        pass: String(pass ?? ''),
+        server: String(server ?? ''),
+      }).catch(() => ({ ics: '', error: '同步失败' })),
+    // `timeoutMs`, when given, is the relay's limit for this exchange (held to 1 to 60 s).
     httpRequest: (opts = {}) =>
       invoke('http_request', {
         url: opts.url,
         method: opts.method || 'GET',
         headers: opts.headers || {},
         body: opts.body ?? null,
+        ...(Number.isFinite(opts.timeoutMs)
+          ? { timeout_ms: Math.min(60000, Math.max(1000, Math.round(opts.timeoutMs))) }
+          : {}),
       }).catch((e) => ({ ok: false, status: 0, text: '', error: String(e && e.message ? e.message : e) })),
     performSelfUpdate: (url) => invoke('perform_self_update', { url }),
     // {able, how: 'system' | 'download' | '', reason, retryHelps}, or null from a host that cannot say.
@@ -57,6 +63,17 @@ export function buildDesktopBridge(raw) {
     // Once, when no tray host shows the icon a little after the start.
     onTrayUnseen: subscribe('tafu:tray-unseen'),
     onFilesEaten: subscribe('tafu:files-eaten'),
+    // {visible}: the tray or a later start hid or showed the pet.
+    onVisibility: subscribe('tafu:visibility'),
+    // What a clicked desktop notification is about.
+    onNotificationClick: subscribe('tafu:notification-click'),
+    // {title, body, about} → {shown, error}; error "no_service" where the desktop has none.
+    sendNotification: (notice = {}) =>
+      invoke('send_notification', {
+        title: String(notice.title ?? ''),
+        body: String(notice.body ?? ''),
+        about: String(notice.about ?? ''),
+      }).catch((e) => ({ shown: false, error: String(e && e.message ? e.message : e) })),
     // Resolves the stored text ('' when none is stored); rejects with why it could not be read, so that
     // a keyring that did not answer is not taken for one without the key.
     readSecret: (name) =>

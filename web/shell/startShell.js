@@ -29,6 +29,7 @@ import { TypingCompanion } from './TypingCompanion.js';
 import { SettingsPanel } from './SettingsPanel.js';
 import { startDayRhythm } from './day-rhythm.js';
 import { startAssistant } from '../assistant/assistant.js';
+import { DesktopNotices } from './desktop-notify.js';
 
 const RECORD_TRIMMED_LINE = '塔芙的小本本快写满啦，最早的几条待办或提醒被挪走了，才能把新的存下来～';
 const SAVE_FAILED_LINE = '塔芙没能把刚才的改动存下来（本地存储写不进去），重启前记得留意一下哦～';
@@ -93,6 +94,7 @@ export function startShell({ win, TafuPet, storage = null, random = Math.random 
   });
   app.say = (template, ms, options) => app.speech.say(template, ms, options);
   app.sayLine = (line) => app.speech.say(line.text, line.ms, { force: line.force, values: line.values });
+  app.notices = new DesktopNotices(app);
   const idleBag = new LineBag(() => app.dialogues().idleChat, random);
   app.pickIdleChat = () => idleBag.next();
 
@@ -190,6 +192,7 @@ export function startShell({ win, TafuPet, storage = null, random = Math.random 
 
   // Last: the hooks the host calls and the event subscriptions.
   app.desktop.install();
+  app.notices.install();
   watchTrayUnseen(app);
   return app;
 }

@@ -56,6 +56,8 @@ const FIELDS = [
   ['pomoMinutes', () => 30, falsy],
   ['feishuCaldavUser', () => '', falsy],
   ['feishuCaldavPass', () => '', secret],
+  // The user's own CalDAV server the password belongs to; "" for the built-in one.
+  ['caldavServer', () => '', falsy],
   ['birthMonth', () => '', falsy],
   ['birthDay', () => '', falsy],
   ['city', () => '', falsy],
@@ -69,11 +71,16 @@ const FIELDS = [
   ['aiKeyAddress', () => '', falsy],
   ['aiBaseUrl', () => '', falsy],
   ['aiModel', () => '', falsy],
+  // The model on this machine the user picked (provider `local`), and the address of its server.
+  ['localModelBase', () => '', falsy],
+  ['localModel', () => '', falsy],
   ['userMemories', () => [], listOrEmpty],
   ['lastProactiveChatTs', () => 0, falsy],
   ['dailyRandomOutfit', () => false, missing],
   ['lastRandomOutfitDate', () => '', falsy],
   ['offworkEnabled', () => true, missing],
+  // Reminders go to the desktop's notifications even while the pet shows (while hidden they always do).
+  ['desktopNotify', () => false, missing],
   ['offworkTime', () => '18:30', falsy],
   ['lastOffworkDate', () => '', falsy],
   ['lastFridayEggDate', () => '', falsy],

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "platform/backend_contract.h"
+#include "platform/linux/desktop_notifications.h"
 #include "platform/linux/linux_platform.h"
 #include "platform/linux/secret_store.h"
 #include "platform/linux/services/gtk_feeding_desktop.h"
@@ -37,6 +38,14 @@ struct LinuxBackend {
   }
   static DesktopProbes desktop_probes(LinuxPlatform& platform) { return x11_desktop_probes(overlay_handle(platform)); }
   static int toolkit_option_span(std::string_view arg) { return tafu::toolkit_option_span(arg); }
+
+  // The desktop's notifications on the application `instance` registered, or none without one.
+  static std::unique_ptr<Notifier> make_notifier(tafu::SingleInstance& instance,
+                                                 std::function<void(const std::string&)> on_open) {
+    GApplication* application = instance.application();
+    if (!application) return nullptr;
+    return std::make_unique<GioNotifier>(application, std::move(on_open));
+  }
 
   static void start_test_control(LinuxPlatform& platform) { tafu::start_test_control(platform); }
   // Before create_window: the window path and frame path a test or benchmark asks for.

@@ -56,4 +56,17 @@ bool SingleInstance::claim(const std::string& tray_item) {
   return false;
 }
 
+void SingleInstance::register_alone() {
+  application_ = g_application_new(kAppId, G_APPLICATION_NON_UNIQUE);
+  if (!g_application_register(application_, nullptr, nullptr)) return;
+  if (GDBusConnection* bus = g_application_get_dbus_connection(application_))
+    g_dbus_connection_set_exit_on_close(bus, FALSE);
+}
+
+GApplication* SingleInstance::application() const {
+  if (!application_ || !g_application_get_is_registered(application_) || g_application_get_is_remote(application_))
+    return nullptr;
+  return application_;
+}
+
 }  // namespace tafu

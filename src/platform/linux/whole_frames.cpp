@@ -14,6 +14,7 @@ struct WholeFrames {
   cairo_surface_t* store = nullptr;    // WebKit's backing store, held so that its address is never reused
   cairo_surface_t* picture = nullptr;  // what the view shows
   cairo_region_t* since_draw = cairo_region_create();  // the updates announced since the view last drew
+  bool announced = false;                              // WebKit was seen announcing an update
 
   ~WholeFrames() {
     if (store) cairo_surface_destroy(store);
@@ -76,6 +77,8 @@ gboolean draw_whole(GtkWidget* widget, cairo_t* cr) {
   if (!frames || widget != frames->view) return webkit_draw(widget, cr);
   WholeFrames& f = *frames;
   cairo_surface_t* store = current_store(widget);
+  // A WebKit that paints or announces its store some other way is left to draw itself.
+  if ((!store && !f.store) || !f.announced) return webkit_draw(widget, cr);
   if (store && store != f.store) adopt(f, store);
   cairo_region_destroy(f.since_draw);
   f.since_draw = cairo_region_create();
@@ -96,9 +99,17 @@ gboolean draw_whole(GtkWidget* widget, cairo_t* cr) {
 // WebKit announces each update it copied into the store, and only those, by asking the view to be
 // redrawn where it changed.
 void update_announced(GtkWidget* widget, const cairo_region_t* region, void* caller) {
-  if (!frames || widget != frames->view || probe) return;
-  Dl_info info;
-  if (!dladdr(caller, &info) || !info.dli_fname || !std::strstr(info.dli_fname, "libwebkit2gtk")) return;
+  // (Also while the view is asked which store it paints from: WebKit may first wait there for the
+  // page's new picture, after a resize or being shown again.)
+  if (!frames || widget != frames->view) return;
+  // Asked from one place in WebKit, every frame: the library is looked up for a new caller only.
+  static void* webkit_caller = nullptr;
+  if (caller != webkit_caller) {
+    Dl_info info;
+    if (!dladdr(caller, &info) || !info.dli_fname || !std::strstr(info.dli_fname, "libwebkit2gtk")) return;
+    webkit_caller = caller;
+  }
+  frames->announced = true;
   cairo_region_union(frames->since_draw, region);
   if (frames->store) take_out(*frames, region);
 }

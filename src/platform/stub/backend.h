@@ -24,6 +24,7 @@ class StubSecretStore : public SecretStore {
 class StubSingleInstance {
  public:
   bool claim(const std::string& = {}) { return true; }
+  void register_alone() {}
   void on_second_start(std::function<void(const std::string&)>) {}
 };
 
@@ -38,6 +39,10 @@ struct StubBackend {
   static std::shared_ptr<FeedingDesktop> make_feeding_desktop(StubPlatform& platform);
   static Result<std::unique_ptr<TrayIcon>> create_tray_icon(std::function<void(const std::string&)> on_item,
                                                             std::function<void()> on_unseen);
+  // No notification service: notices are dropped.
+  static std::unique_ptr<Notifier> make_notifier(StubSingleInstance&, std::function<void(const std::string&)>) {
+    return nullptr;
+  }
   static DesktopProbes desktop_probes(StubPlatform&) { return {}; }  // each watcher ends at once
   static int toolkit_option_span(std::string_view) { return 0; }
 

@@ -7,16 +7,18 @@ import assert from 'node:assert/strict';
 import { writeFileSync } from 'node:fs';
 import { getTodayStr } from '../../../web/assistant/dates.js';
 import { KEEP_PET_SCRIPT, clickElement, sleep, startDesktop, startHost, waitFor } from './harness.mjs';
+import { startTrayWatcher } from './tray-watcher.mjs';
 
 // Set TAFU_SMEAR_SHOTS to a folder to keep the screenshots of each scene there, to look at.
 const SHOTS = process.env.TAFU_SMEAR_SHOTS;
 const running = [];
-after(async () => {
-  for (const { host, desktop } of running.reverse()) {
+async function stopRunning() {
+  for (const { host, desktop } of running.splice(0).reverse()) {
     await host.stop();
     await desktop.stop();
   }
-});
+}
+after(stopRunning);
 
 /** A desktop with the real host on it, its pet landed and calm, the greeting gone. */
 async function petOn(env) {
@@ -251,3 +253,49 @@ test("the processor's frame path draws the pet, a bubble and a panel as the GPU 
     assert.ok(share < 0.01, `${scene}: ${(share * 100).toFixed(2)} % of its pixels differ`);
   }
 });
+
+// Hidden long enough, the web view lets its picture go; shown again, it must show the pet and what
+// stood beside it, though nothing of that changed meanwhile.
+test('a pet hidden from the tray and shown again shows whole, with its bubble', async () => {
+  await stopRunning(); // the tray watcher must meet this host's item alone
+  const watcher = await startTrayWatcher();
+  try {
+    const { desktop, host } = await petOn({ TAFU_TEST_WINDOW_FOLLOWS: '0' });
+    await watcher.oneItem(host);
+    const bubble = await showBubble(host, '测试：藏起来再出来');
+    const pet = await petBox(host);
+    const petRect = { left: pet.left, top: pet.top, width: pet.right - pet.left, height: pet.bottom - pet.top };
+    const shown = { bubble: await leftBehind(desktop, host, bubble), pet: await drawnIn(desktop, petRect) };
+    const client = await host.windowId();
+    const mapState = async () => /Map State: (\w+)/.exec(await desktop.x('xwininfo', '-id', client))[1];
+    await watcher.click('隐藏 / 显示塔芙');
+    await waitFor(async () => (await mapState()) === 'IsUnMapped', 'the window to hide');
+    await sleep(3500);
+    await watcher.click('隐藏 / 显示塔芙');
+    await waitFor(async () => (await mapState()) === 'IsViewable', 'the window to show');
+    await sleep(1500);
+    await keepShot(desktop, 'shown-again');
+    // Where they are now: the page may have moved them a little meanwhile.
+    const again = await leftBehind(desktop, host, await rectOf(host, '#speech-bubble'));
+    assert.ok(again > 0.9 * shown.bubble, `the bubble shows again (${again} of ${shown.bubble} pixels)`);
+    const now = await petBox(host);
+    const petAgain = await drawnIn(desktop, {
+      left: now.left,
+      top: now.top,
+      width: now.right - now.left,
+      height: now.bottom - now.top,
+    });
+    assert.ok(petAgain > 0.8 * shown.pet, `the pet shows again (${petAgain} of ${shown.pet} pixels)`);
+  } finally {
+    await watcher.stop();
+  }
+});
+
+/** Pixels of `rect` on the screen that differ from the desktop's own colour. */
+async function drawnIn(desktop, rect) {
+  const bg = [...(await screenRect(desktop, { left: 2, top: 2, width: 1, height: 1 })).data];
+  const { data } = await screenRect(desktop, rect);
+  let count = 0;
+  for (let i = 0; i + 2 < data.length; i += 3) if ([0, 1, 2].some((c) => Math.abs(data[i + c] - bg[c]) > 2)) count++;
+  return count;
+}

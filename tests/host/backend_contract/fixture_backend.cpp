@@ -31,6 +31,7 @@ struct FixtureSingleInstance {
 #ifndef FIXTURE_LACKS_SINGLE_INSTANCE
   bool claim(const std::string& tray_item = {});
 #endif
+  void register_alone();
   void on_second_start(std::function<void(const std::string&)>);
 };
 
@@ -50,6 +51,9 @@ struct FixtureBackend {
 #ifndef FIXTURE_LACKS_TRAY
   static Result<std::unique_ptr<TrayIcon>> create_tray_icon(std::function<void(const std::string&)>,
                                                             std::function<void()>);
+#endif
+#ifndef FIXTURE_LACKS_NOTIFIER
+  static std::unique_ptr<Notifier> make_notifier(SingleInstance&, std::function<void(const std::string&)>);
 #endif
 #ifndef FIXTURE_LACKS_PROBES
   static DesktopProbes desktop_probes(Platform&);

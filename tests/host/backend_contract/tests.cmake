@@ -16,6 +16,7 @@ set(contract_cases
   "SERVICES|lacks a services hook"
   "FEEDING_DESKTOP|lacks make_feeding_desktop"
   "TRAY|lacks create_tray_icon"
+  "NOTIFIER|lacks make_notifier"
   "PROBES|lacks desktop_probes"
   "COMMAND_LINE|lacks toolkit_option_span"
   "TEST_CONTROL|lacks a test-control hook"

@@ -225,7 +225,7 @@ TEST(CaldavFetch, FallbackHomesInOrderWithThePercentEncodedUser) {
 TEST(CaldavFetch, UnreachableServerRunsEveryFallbackAndAnswersLineBreaks) {
   FakeTransport transport([](const HttpExchange&) { return FakeTransport::unreachable(); });
   Json record = fetch_caldav(transport, {kBase, "alice", "pw"}, kNow);
-  EXPECT_EQ(record, (Json{{"ics", "\n\n"}, {"error", ""}}));
+  EXPECT_EQ(record, (Json{{"ics", "\n\n"}, {"error", ""}, {"found", false}}));
   std::vector<std::string> urls;
   for (const auto& e : transport.seen()) urls.push_back(e.method + " " + e.url);
   std::vector<std::string> expected = {"PROPFIND https://cal.example.com/",
@@ -256,7 +256,7 @@ TEST(CaldavFetch, RefusedCredentialsEndTheFetchAtOnce) {
     server.answers[c.refused_at] = FakeTransport::answer(c.status, "<error/>");
     FakeTransport transport(std::ref(server));
     Json record = fetch(transport);
-    EXPECT_EQ(record, (Json{{"ics", ""}, {"error", "用户名或专属密码不正确"}}));
+    EXPECT_EQ(record, (Json{{"ics", ""}, {"error", "用户名或专属密码不正确"}, {"found", false}}));
     EXPECT_EQ(transport.seen().size(), c.requests);
   }
 }
@@ -364,6 +364,90 @@ TEST(CaldavFetch, BasicCredentialsAreTheUtf8Bytes) {
   EXPECT_EQ(basic_authorization("alice", "p:密"), "Basic YWxpY2U6cDrlr4Y=");
   EXPECT_EQ(basic_authorization("", ""), "Basic Og==");
   EXPECT_EQ(caldav_time(kNow), "20250301T080000Z");
+}
+
+}  // namespace
+}  // namespace tafu
+
+namespace tafu {
+namespace {
+
+// The user's own server, by the scripted answers above moved under a path.
+struct PathServer {
+  std::string prefix;
+  std::map<std::string, HttpResponse> answers;
+  HttpResponse operator()(const HttpExchange& e) const {
+    std::string path = e.url.substr(std::string(kBase).size());
+    auto it = answers.find(e.method + " " + path + "#" + Server{}.kind_of(e));
+    return it == answers.end() ? FakeTransport::answer(404, "<html>not here</html>") : it->second;
+  }
+};
+
+TEST(CaldavUsersServer, AHostAloneIsAskedAtTheWellKnownAddressFirst) {
+  Server server = discoverable_server();
+  server.answers["PROPFIND /.well-known/caldav#principal"] = server.answers["PROPFIND /#principal"];
+  FakeTransport transport(std::ref(server));
+  CaldavAccount account{kBase, "alice", "pw", true};
+  Json record = fetch_caldav(transport, account, kNow);
+  auto log = server.log(transport);
+  ASSERT_FALSE(log.empty());
+  EXPECT_EQ(log[0], "PROPFIND /.well-known/caldav#principal");
+  EXPECT_EQ(log[1], "PROPFIND /principals/alice/#home") << "the principal it named is used";
+  EXPECT_EQ(record["error"], "");
+  EXPECT_EQ(record["found"], true);
+  for (const auto& e : transport.seen()) EXPECT_TRUE(e.address_rule) << e.url << ": redirects are held to the rule";
+}
+
+TEST(CaldavUsersServer, AnAddressWithAPathIsAskedThereAndItsPathsResolveOnItsOrigin) {
+  PathServer server;
+  server.answers["PROPFIND /dav/#principal"] = FakeTransport::answer(
+      207, multistatus({"<d:href>/dav/</d:href><d:propstat><d:prop><d:current-user-principal><d:href>/dav/alice/"
+                        "</d:href></d:current-user-principal></d:prop></d:propstat>"}));
+  server.answers["PROPFIND /dav/alice/#home"] = FakeTransport::answer(
+      207, multistatus({"<d:href>/dav/alice/</d:href><d:propstat><d:prop><cal:calendar-home-set><d:href>/dav/alice/"
+                        "</d:href></cal:calendar-home-set></d:prop></d:propstat>"}));
+  server.answers["PROPFIND /dav/alice/#collection"] =
+      FakeTransport::answer(207, multistatus({collection("/dav/alice/", "<d:collection/>"),
+                                              collection("/dav/alice/work/", "<d:collection/><cal:calendar/>")}));
+  server.answers["REPORT /dav/alice/work/#ranged"] = FakeTransport::answer(207, events_answer("/dav/w.ics", "w1"));
+  FakeTransport transport(std::ref(server));
+  Json record = fetch_caldav(transport, {std::string(kBase) + "/dav", "alice", "pw", true}, kNow);
+  EXPECT_EQ(transport.seen().front().url, std::string(kBase) + "/dav/") << "no well-known look-up below a path";
+  EXPECT_EQ(record["ics"], events_answer("/dav/w.ics", "w1") + "\n\n");
+  EXPECT_EQ(record["found"], true);
+}
+
+TEST(CaldavUsersServer, AServerThatIsNotCaldavOrNotThereIsAnErrorAndNoEventIsAskedFor) {
+  PathServer web;  // a web site: everything 404 with a page
+  FakeTransport transport(std::ref(web));
+  Json record = fetch_caldav(transport, {kBase, "alice", "pw", true}, kNow);
+  EXPECT_EQ(record, (Json{{"ics", ""}, {"error", kNotCaldavError}, {"found", false}}));
+  for (const auto& e : transport.seen()) EXPECT_EQ(e.method, "PROPFIND") << e.url;
+
+  FakeTransport nothing([](const HttpExchange&) { return HttpResponse{}; });
+  EXPECT_EQ(fetch_caldav(nothing, {kBase, "alice", "pw", true}, kNow),
+            (Json{{"ics", ""}, {"error", "无法连接 cal.example.com"}, {"found", false}}));
+  EXPECT_EQ(fetch_caldav(nothing, {kBase, "alice", "pw"}, kNow)["error"], "")
+      << "the built-in server keeps its quiet empty answer";
+}
+
+TEST(CaldavUsersServer, TheAddressRuleHoldsForTheServersAddress) {
+  struct Case {
+    const char* server;
+    std::optional<std::string> base;
+  } cases[] = {
+      {"https://dav.example.com/", "https://dav.example.com"},
+      {"https://dav.example.com/remote.php/dav//", "https://dav.example.com/remote.php/dav"},
+      {"http://127.0.0.1:5232/", "http://127.0.0.1:5232"},
+      {"http://dav.example.com/", std::nullopt},
+      {"https://alice:pw@dav.example.com/", std::nullopt},
+      {"https://dav.example.com\\@evil.example/", std::nullopt},
+      {"https://dav.example.com/a b", std::nullopt},
+      {"https://dav.example.com/?x=1", std::nullopt},
+      {"https://dav.example.com/#top", std::nullopt},
+      {"ftp://dav.example.com/", std::nullopt},
+  };
+  for (const auto& c : cases) EXPECT_EQ(users_caldav_base(c.server), c.base) << c.server;
 }
 
 }  // namespace

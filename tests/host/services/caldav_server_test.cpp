@@ -70,14 +70,14 @@ TEST_F(RadicaleTest, BothCalendarsEventsAroundNowArrive) {
 
 TEST_F(RadicaleTest, WrongPasswordIsTheCredentialsError) {
   Json record = fetch_caldav(transport, {server->base(), "alice", "wrong"}, std::chrono::system_clock::now());
-  EXPECT_EQ(record, (Json{{"ics", ""}, {"error", "用户名或专属密码不正确"}}));
+  EXPECT_EQ(record, (Json{{"ics", ""}, {"error", "用户名或专属密码不正确"}, {"found", false}}));
 }
 
 TEST(CaldavUnreachable, ClosedPortAnswersLineBreaksWithoutError) {
   CurlTransport transport;
   std::string base = "http://127.0.0.1:" + std::to_string(testing::free_port());
   Json record = fetch_caldav(transport, {base, "alice", "pw"}, std::chrono::system_clock::now());
-  EXPECT_EQ(record, (Json{{"ics", "\n\n"}, {"error", ""}}));
+  EXPECT_EQ(record, (Json{{"ics", "\n\n"}, {"error", ""}, {"found", false}}));
 }
 
 std::string multistatus(const std::string& blocks) {

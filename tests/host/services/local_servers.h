@@ -74,8 +74,12 @@ class ServerProcess {
     }
   }
   ~ServerProcess() {
+    // A server busy starting may not heed SIGTERM yet: a test never waits on it for long.
     ::kill(pid_, SIGTERM);
-    ::waitpid(pid_, nullptr, 0);
+    for (int waited_ms = 0; ::waitpid(pid_, nullptr, WNOHANG) == 0; waited_ms += 20) {
+      if (waited_ms == 5000) ::kill(pid_, SIGKILL);
+      ::usleep(20 * 1000);
+    }
     if (out_) std::fclose(out_);
   }
   ServerProcess(const ServerProcess&) = delete;

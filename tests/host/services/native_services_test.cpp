@@ -127,7 +127,7 @@ TEST(NativeServices, CaldavUsesTheConfiguredBase) {
   FakePlatform platform;
   NativeServices services(platform, transport, std::make_shared<NullRunner>(), nullptr, settings());
   std::promise<Json> done;
-  services.sync_feishu_caldav("u", "p", [&](Json r) { done.set_value(r); });
+  services.sync_feishu_caldav("u", "p", "", [&](Json r) { done.set_value(r); });
   EXPECT_EQ(done.get_future().get()["error"], "用户名或专属密码不正确");
   EXPECT_EQ(transport->seen().at(0).url, "https://cal.example.com/");
 }
@@ -173,7 +173,7 @@ TEST(NativeServices, AFloodOfCallsRefusesTheExtraOnesWithATextAndAnswersTheRest)
     VoidResult started = services.http_request({"https://a/", "GET", {}, std::nullopt}, [&](Json) { ++answered; });
     if (!started.ok()) refusals.push_back(started.error());
   }
-  VoidResult sync = services.sync_feishu_caldav("u", "p", [](Json) {});
+  VoidResult sync = services.sync_feishu_caldav("u", "p", "", [](Json) {});
   const int accepted = kCalls - static_cast<int>(refusals.size());
   EXPECT_GE(accepted, int(NativeServices::kHttpQueue));
   EXPECT_LE(accepted, int(NativeServices::kHttpQueue + NativeServices::kHttpWorkers));
@@ -195,7 +195,7 @@ TEST(NativeServices, WithoutThreadsEveryCallIsRefusedWithATextAndNothingEnds) {
     VoidResult started;
   } cases[] = {
       {"http_request", services.http_request({"https://a/", "GET", {}, std::nullopt}, [&](Json) { completed = true; })},
-      {"sync_feishu_caldav", services.sync_feishu_caldav("u", "p", [&](Json) { completed = true; })},
+      {"sync_feishu_caldav", services.sync_feishu_caldav("u", "p", "", [&](Json) { completed = true; })},
       {"perform_self_update", services.perform_self_update("https://dl/x", [&](VoidResult) { completed = true; })},
       {"pick_files_to_eat", services.pick_files_to_eat()},
   };

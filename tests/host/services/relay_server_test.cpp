@@ -205,6 +205,29 @@ TEST_F(RelayServerTest, AnAnswerThatNeverEndsFailsAfterTheOverallLimit) {
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(3000));
 }
 
+TEST_F(RelayServerTest, ThePagesOwnTimeLimitHoldsTheWholeExchange) {
+  using std::chrono::milliseconds;
+  struct Case {
+    const char* name;
+    const char* path;
+    milliseconds limit;
+    bool ok;
+  } cases[] = {
+      {"a server that never answers", "/silent", milliseconds(1000), false},
+      {"a body that trickles past it", "/trickle", milliseconds(1000), false},
+      {"a pause longer than it", "/slow-body", milliseconds(1000), false},
+      {"a pause shorter than it", "/slow-body", milliseconds(5000), true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    HttpRequest request{server->url(c.path), "GET", {}, std::nullopt, c.limit};
+    auto start = std::chrono::steady_clock::now();
+    Json record = relay_http(transport, request);
+    EXPECT_EQ(record["ok"], c.ok);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, c.limit + milliseconds(1500)) << "ended near its limit";
+  }
+}
+
 TEST_F(RelayServerTest, RedirectsToAnotherOriginCarryNeitherHeadersNorBody) {
   const std::vector<std::pair<std::string, std::string>> secret_headers = {
       {"X-Api-Key", "k-123"}, {"Authorization", "Bearer t"}, {"Content-Type", "text/plain"}};

@@ -15,6 +15,11 @@ std::string tray_action(const char* id) {
   return std::string("window.__TAFU_BRIDGE__ && window.__TAFU_BRIDGE__.deliver(\"tafu:tray-action\", \"") + id + "\")";
 }
 
+std::string visibility(bool visible) {
+  return std::string("window.__TAFU_BRIDGE__ && window.__TAFU_BRIDGE__.deliver(\"tafu:visibility\", {\"visible\":") +
+         (visible ? "true" : "false") + "})";
+}
+
 TEST(TrayMenu, ItemsInOrderWithTwoSeparators) {
   std::vector<std::string> ids;
   std::set<std::string> labels;
@@ -41,7 +46,9 @@ TEST(TrayHandler, ToggleHidesThenShowsAndKeepsClickThrough) {
   EXPECT_TRUE(platform.visible);
   EXPECT_TRUE(platform.click_through);
   EXPECT_EQ(platform.click_through_calls, 0) << "toggling leaves click-through alone";
-  EXPECT_EQ(platform.drain(), 0) << "the page is not told";
+  platform.drain();
+  EXPECT_EQ(platform.scripts, (std::vector<std::string>{visibility(false), visibility(true)}))
+      << "the page hears each change, and nothing else";
 }
 
 TEST(TrayHandler, PageItemsShowTakeInputAndTellThePage) {
@@ -56,6 +63,12 @@ TEST(TrayHandler, PageItemsShowTakeInputAndTellThePage) {
     EXPECT_FALSE(state.hidden->load());
     EXPECT_TRUE(platform.visible);
     EXPECT_FALSE(platform.click_through) << "the window takes input at once";
+    platform.drain();
+    EXPECT_EQ(platform.scripts, (std::vector<std::string>{visibility(true), tray_action(id)}));
+
+    // Shown already: only the item.
+    platform.scripts.clear();
+    handle_tray_item(platform, state, id);
     platform.drain();
     EXPECT_EQ(platform.scripts, (std::vector<std::string>{tray_action(id)}));
   }
@@ -73,7 +86,7 @@ TEST(TrayHandler, SwitchScreenShowsAndSwitches) {
   EXPECT_TRUE(platform.visible);
   EXPECT_TRUE(platform.click_through);
   platform.drain();
-  EXPECT_EQ(platform.scripts, (std::vector<std::string>{tray_action("single-screen")}));
+  EXPECT_EQ(platform.scripts, (std::vector<std::string>{visibility(true), tray_action("single-screen")}));
 }
 
 TEST(TrayHandler, QuitEndsTheProgramEvenWithoutAWindow) {

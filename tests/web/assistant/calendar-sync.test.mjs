@@ -154,3 +154,101 @@ test('a day of meetings every half hour: each announced once, and only the marks
   assert.equal(most, 1, 'one mark at a time: the meeting about to begin');
   assert.equal(calendarOf(app).alerted.size, 0);
 });
+
+// The card with a server field, a host that answers per server, and a sync it can hold back.
+function setupServers(answerFor, state = {}) {
+  const elements = fakeElements([
+    'feishu-user-input',
+    'feishu-pass-input',
+    'feishu-server-input',
+    'feishu-status',
+    'feishu-status-form',
+  ]);
+  const app = fakeApp({ now: NOW, state, elements });
+  const calls = [];
+  app.bridge = {
+    syncFeishuCaldav: (user, pass, server) => {
+      calls.push([user, pass, server]);
+      return answerFor(server, user, pass);
+    },
+  };
+  const field = (id) => elements.get(id);
+  const bind = (server, user = 'alice', pass = 's3cret') => {
+    field('feishu-server-input').value = server;
+    field('feishu-user-input').value = user;
+    field('feishu-pass-input').value = pass;
+    return syncFeishuCaldav(app, { announce: true, binding: true });
+  };
+  return { app, calls, field, bind };
+}
+
+const kept = (app) => [app.state.feishuCaldavUser, app.state.feishuCaldavPass, app.state.caldavServer];
+
+test('the user own server: refused by the address rule before any request, kept only once it answered as CalDAV', async () => {
+  const answers = {
+    'https://dav.example.com/': { ics: ics('20261214T100000', '自家周会'), error: '', found: true },
+    'https://web.example.com/': { ics: '', error: '这个地址不是 CalDAV 日历服务器', found: false },
+  };
+  const { app, calls, field, bind } = setupServers(async (server) => answers[server]);
+  for (const bad of ['http://dav.example.com/', 'https://alice:pw@dav.example.com/', 'https://a\\@b.example/', 'dav']) {
+    assert.equal(await bind(bad), 'bad-server', bad);
+    assert.match(field('feishu-status').textContent, /^同步失败：服务器地址需以 https:\/\/ 开头/, bad);
+  }
+  assert.deepEqual(calls, [], 'the host is not asked for a refused address');
+
+  assert.equal(await bind(' https://web.example.com '), 'failed');
+  assert.equal(field('feishu-status').textContent, '同步失败：这个地址不是 CalDAV 日历服务器');
+  assert.deepEqual(kept(app), ['', '', ''], 'nothing is kept for a server that is not one');
+
+  assert.equal(await bind('https://dav.example.com'), 'ok');
+  assert.deepEqual(kept(app), ['alice', 's3cret', 'https://dav.example.com/'], 'kept in its normalised form');
+  assert.equal(field('feishu-server-input').value, 'https://dav.example.com/');
+  assert.deepEqual(calls.at(-1), ['alice', 's3cret', 'https://dav.example.com/']);
+
+  // The periodic sync goes to the kept server with the kept password only.
+  field('feishu-server-input').value = 'https://half.example/';
+  await syncFeishuCaldav(app);
+  assert.deepEqual(calls.at(-1), ['alice', 's3cret', 'https://dav.example.com/']);
+});
+
+test('switching servers: the old password and agenda go at once, and a late answer of the old server is dropped', async () => {
+  let releaseOld;
+  const { app, calls, bind } = setupServers(
+    (server) => {
+      if (server === 'https://old.example/' && releaseOld === undefined)
+        return new Promise(
+          (r) => (releaseOld = () => r({ ics: ics('20261214T110000', '旧会议'), error: '', found: true })),
+        );
+      if (server === 'https://new.example/') return Promise.resolve({ ics: '', error: '用户名或专属密码不正确' });
+      return Promise.resolve({ ics: ics('20261214T100000', '旧周会'), error: '', found: true });
+    },
+    { feishuCaldavUser: 'alice', feishuCaldavPass: 'old-pass', caldavServer: 'https://old.example/' },
+  );
+  releaseOld = null; // the first sync of the old server answers at once
+  await syncFeishuCaldav(app);
+  assert.deepEqual(
+    upcoming(app).map((e) => e.title),
+    ['旧周会'],
+  );
+
+  releaseOld = undefined;
+  const periodic = syncFeishuCaldav(app); // the old server, held back
+  await new Promise((r) => setTimeout(r, 0));
+  assert.equal(await bind('https://new.example/', 'alice', 'wrong-for-new'), 'refused');
+  assert.deepEqual(kept(app), ['alice', '', 'https://old.example/'], 'the old password is gone; nothing new kept');
+  assert.deepEqual(upcoming(app), [], 'no agenda of the old server');
+  releaseOld();
+  assert.equal(await periodic, 'stale');
+  assert.deepEqual(upcoming(app), [], 'the old server answering late changes nothing');
+  assert.deepEqual(
+    calls.map((c) => c[2]),
+    ['https://old.example/', 'https://old.example/', 'https://new.example/'],
+  );
+});
+
+test('binding the built-in server while no server answers keeps nothing', async () => {
+  const { app, field, bind } = setupServers(async () => ({ ics: '\n\n', error: '', found: false }));
+  assert.equal(await bind(''), 'unreachable');
+  assert.match(field('feishu-status').textContent, /^同步失败：无法连接飞书日历服务器/);
+  assert.deepEqual(kept(app), ['', '', '']);
+});
