@@ -32,6 +32,14 @@ void paint_on_the_processor_without_a_gpu() {
   if (!has_render_node()) set_for_page_processes("WEBKIT_SKIA_ENABLE_CPU_RENDERING", "1");
 }
 
+// Without a GPU an accelerated 2D canvas is drawn through Mesa's software rasterizer, whose textures
+// lie in the page process's own memory; there they piled up as the fitted canvas changed size with
+// the pet's paint box, about 30 MiB a minute while effects play (bench/memory-soak.mjs). A canvas
+// drawn on the processor gives its buffer back at each resize.
+void draw_canvases_on_the_processor_without_a_gpu(WebKitSettings* settings) {
+  if (!has_render_node()) webkit_settings_set_enable_2d_canvas_acceleration(settings, FALSE);
+}
+
 // The page process's extensions ship in <prefix>/lib/tafu-pet/web-extensions. Without them the page
 // runs the same, only holding more memory.
 void load_page_process_extensions(WebKitWebContext* context) {
@@ -206,6 +214,7 @@ WebKitWebView* create_web_view(LinuxPlatform& platform) {
       "enable-webaudio", TRUE, "media-playback-requires-user-gesture", FALSE, "enable-media-stream", TRUE,
       "enable-developer-extras", FALSE, "enable-back-forward-navigation-gestures", FALSE,
       "javascript-can-open-windows-automatically", FALSE, nullptr);
+  draw_canvases_on_the_processor_without_a_gpu(settings);
 
   auto* view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, "user-content-manager",
                                             content, "website-policies", policies, "settings", settings, nullptr));
