@@ -34,7 +34,7 @@ void paint_on_the_processor_without_a_gpu() {
 
 // Without a GPU an accelerated 2D canvas is drawn through Mesa's software rasterizer, whose textures
 // lie in the page process's own memory; there they piled up as the fitted canvas changed size with
-// the pet's paint box, about 30 MiB a minute while effects play (bench/memory-soak.mjs). A canvas
+// the pet's paint box, about 20 MiB a minute while effects play (bench/memory-soak.mjs). A canvas
 // drawn on the processor gives its buffer back at each resize.
 void draw_canvases_on_the_processor_without_a_gpu(WebKitSettings* settings) {
   if (!has_render_node()) webkit_settings_set_enable_2d_canvas_acceleration(settings, FALSE);
