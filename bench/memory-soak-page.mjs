@@ -3,7 +3,7 @@
 /**
  * Counts what the page keeps that could pile up: elements in the document, live intervals and
  * pending timeouts, listeners added and not removed, audio contexts made; `window.__tafuCounts()`
- * answers them with the JavaScript heap in MiB when the page process offers `__tafuJsHeap`.
+ * answers them with the JavaScript heap in MiB, live and held, when the page process offers them.
  */
 export const COUNT_SCRIPT = `(() => {
   const live = new Set();
@@ -33,6 +33,7 @@ export const COUNT_SCRIPT = `(() => {
     listeners,
     audioContexts,
     jsHeapMiB: typeof window.__tafuJsHeap === 'function' ? window.__tafuJsHeap() / 1048576 : undefined,
+    jsHeldMiB: typeof window.__tafuJsHeapCapacity === 'function' ? window.__tafuJsHeapCapacity() / 1048576 : undefined,
   });
 })();`;
 

@@ -202,7 +202,7 @@ try {
   console.log(
     `${DAY ? `scripted day at ${SPEED}× clock` : 'left alone'}, ${MINUTES} min; private dirty MiB (lows per ${EVERY} min); page counts at the line`,
   );
-  console.log('minute    web   host network  web-cpu%  elements timers listeners js-heap');
+  console.log('minute    web   host network  web-cpu%  elements timers listeners js-heap js-held');
   const lows = []; // [minute, web low]
   const roles = ['web', 'host', 'network'];
   let windowLow = Object.fromEntries(roles.map((k) => [k, Infinity]));
@@ -237,6 +237,7 @@ try {
           column(counts.timers, 6, 0),
           column(counts.listeners, 9, 0),
           column(counts.jsHeapMiB, 7),
+          column(counts.jsHeldMiB, 7),
         ].join(' '),
       );
       windowLow = Object.fromEntries(roles.map((k) => [k, Infinity]));
