@@ -152,12 +152,15 @@ test('the window grows to hold an open panel, takes its clicks, and shrinks when
   const [l, , r] = await windowHolding([panel, ...(await petBoxes())], 'the panel and the pet');
   const before = belowPresses();
   const y = Math.round((panel[1] + panel[3]) / 2);
-  for (const x of [l - 2, r + 1]) {
+  // Beside the window on each side the screen has (a panel 16 px from the edge leaves a little).
+  const beside = [l - 2, r + 1].filter((x) => x >= 0 && x < 1280);
+  assert.ok(beside.length > 0, `the window around the panel leaves room beside it: ${[l, r]}`);
+  for (const x of beside) {
     const was = belowPresses();
     await desktop.x('xdotool', 'mousemove', String(x), String(y), 'click', '1');
     await waitFor(() => belowPresses() > was, `the click beside the panel at ${x},${y} to reach the window`);
   }
-  assert.equal(belowPresses(), before + 2);
+  assert.equal(belowPresses(), before + beside.length);
   await host.evaluate("document.querySelector('#panel-settings .panel-close').click(); return null;");
   await waitFor(async () => {
     const [, , w] = await windowGeometry(desktop, client);
