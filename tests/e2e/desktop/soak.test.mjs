@@ -3,12 +3,10 @@
 // still answers at once. bench/host-soak.mjs runs the same for ten minutes.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { WINDOW_FOLLOWS, startDesktop, startHost } from './harness.mjs';
+import { startDesktop, startHost } from './harness.mjs';
 import { randomCalls, residentMb, startSoakServers } from './random-calls.mjs';
 
-// Of ten seconds each. The second run of the suite, on the window that follows the pet, soaks it
-// briefly: the bridge is the same, only where random paint areas move the window differs.
-const ROUNDS = Number(process.env.TAFU_SOAK_ROUNDS || (WINDOW_FOLLOWS ? 3 : 12));
+const ROUNDS = Number(process.env.TAFU_SOAK_ROUNDS || 12); // of ten seconds each
 const SEED = Number(process.env.TAFU_SOAK_SEED || 20270105);
 
 let desktop, host, servers;
