@@ -13,11 +13,13 @@ import {
   STAGE_RECT_SCRIPT,
   WINDOW_FOLLOWS,
   clickElement,
+  frameOf,
   sleep,
   startDesktop,
   startHost,
   waitFor,
   windowGeometry,
+  windowUnderCursor,
 } from './harness.mjs';
 import { getTodayStr } from '../../../web/assistant/dates.js';
 import { GROW, SLACK } from '../../../web/shell/input-region.js';
@@ -171,7 +173,10 @@ test('the shape follows the pet through its postures', async () => {
 test('a pinned head stretched by a real drag: the whole window while held, the boxes after', async () => {
   await settle('pet.isPinned = true;', 300);
   const head = await host.evaluate('return window.__pet.getHeadWorldPos({ x: 0, y: 0 })');
-  await desktop.x('xdotool', 'mousemove', String(Math.round(head.x)), String(Math.round(head.y)));
+  const [hx, hy] = [Math.round(head.x), Math.round(head.y)];
+  // Pressed once the window takes the point (a press the instant the cursor arrives is another test's).
+  const frame = await frameOf(desktop, client);
+  await waitFor(async () => (await windowUnderCursor(desktop, hx, hy)) === frame, 'the window to take the head');
   await desktop.x('xdotool', 'mousedown', '1');
   try {
     for (let dy = 20; dy <= 240; dy += 20) {
@@ -213,7 +218,10 @@ test('the dock, a panel and the context menu', async () => {
   await assertShapeFits('panel closed');
 
   // A right click on the pet opens the menu: the whole window, and the first press outside only closes it.
-  await desktop.x('xdotool', 'mousemove', String(Math.round(head.x)), String(Math.round(head.y)), 'click', '3');
+  const [hx, hy] = [Math.round(head.x), Math.round(head.y)];
+  const frame = await frameOf(desktop, client);
+  await waitFor(async () => (await windowUnderCursor(desktop, hx, hy)) === frame, 'the window to take the head');
+  await desktop.x('xdotool', 'click', '3');
   await waitFor(
     () => host.evaluate("return !document.getElementById('context-menu').classList.contains('hidden')"),
     'the menu',
