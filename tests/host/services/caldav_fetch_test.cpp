@@ -408,8 +408,8 @@ TEST(CaldavUsersServer, AnAddressWithAPathIsAskedThereAndItsPathsResolveOnItsOri
                         "</d:href></cal:calendar-home-set></d:prop></d:propstat>"}));
   server.answers["PROPFIND /dav/alice/#collection"] =
       FakeTransport::answer(207, multistatus({collection("/dav/alice/", "<d:collection/>"),
-                                              collection("/dav/alice/work/", "<d:collection/><cal:calendar/>")}));
-  server.answers["REPORT /dav/alice/work/#ranged"] = FakeTransport::answer(207, events_answer("/dav/w.ics", "w1"));
+                                              collection("/dav/alice/office/", "<d:collection/><cal:calendar/>")}));
+  server.answers["REPORT /dav/alice/office/#ranged"] = FakeTransport::answer(207, events_answer("/dav/w.ics", "w1"));
   FakeTransport transport(std::ref(server));
   Json record = fetch_caldav(transport, {std::string(kBase) + "/dav", "alice", "pw", true}, kNow);
   EXPECT_EQ(transport.seen().front().url, std::string(kBase) + "/dav/") << "no well-known look-up below a path";
